@@ -1,0 +1,11 @@
+#include "cli/Commands.h"
+
+namespace velkaro::cli {
+
+std::vector<AddCommand> allCommands() {
+    return {
+        // One line per subcommand file.
+    };
+}
+
+}  // namespace velkaro::cli
