@@ -4,18 +4,16 @@
 
 #include <algorithm>
 
+#include "app/RegistryBatch.h"
 #include "app/RegistryKey.h"
+#include "app/RegistryLayout.h"
+#include "app/RegistryList.h"
 
 namespace velkaro {
 namespace {
 
-std::string hostsPath(std::string_view sub = {}) {
-    std::string path = fmt::format("{}\\Settings\\Hosts", kProductRoot);
-    if (!sub.empty()) {
-        path += '\\';
-        path += sub;
-    }
-    return path;
+std::string keyPath(std::string_view relative) {
+    return registry::productKey(relative);
 }
 
 std::string indexed(std::string_view name, std::size_t i) {
@@ -37,19 +35,11 @@ std::uint32_t readNumber(RegistryKey& key, std::string_view name, std::uint32_t 
 }  // namespace
 
 std::vector<std::string> HostListStore::readTexts() const {
-    std::vector<std::string> texts;
     RegistryKey key(store_);
-    if (key.open(RegistryRoot::CurrentUser, hostsPath("List")) != 0) {
-        return texts;
+    if (key.open(RegistryRoot::CurrentUser, keyPath(registry::kHostsList)) == 0) {
+        return {};
     }
-    for (std::size_t i = 0; i < kMaxEntries; ++i) {
-        std::string text = readText(key, indexed("Host", i));
-        if (text.empty()) {
-            break;
-        }
-        texts.push_back(std::move(text));
-    }
-    return texts;
+    return registry::readList(key, "Host%d");
 }
 
 std::vector<HostEntry> HostListStore::readEntries() const {
@@ -60,9 +50,10 @@ std::vector<HostEntry> HostListStore::readEntries() const {
     }
     RegistryKey information(store_);
     const bool haveInformation =
-        information.open(RegistryRoot::CurrentUser, hostsPath("Information")) == 0;
+        information.open(RegistryRoot::CurrentUser, keyPath(registry::kHostsInformation)) == 1;
     RegistryKey monitor(store_);
-    const bool haveMonitor = monitor.open(RegistryRoot::CurrentUser, hostsPath("Monitor")) == 0;
+    const bool haveMonitor =
+        monitor.open(RegistryRoot::CurrentUser, keyPath(registry::kHostsMonitor)) == 1;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         HostEntry& entry = entries[i];
         entry.text = texts[i];
@@ -88,18 +79,20 @@ void HostListStore::writeEntries(const std::vector<HostEntry>& entries) const {
     RegistryBatch batch(store_);
     {
         RegistryKey list(store_);
-        list.create(RegistryRoot::CurrentUser, hostsPath("List"));
+        list.create(RegistryRoot::CurrentUser, keyPath(registry::kHostsList));
+        std::vector<std::string> texts;
+        texts.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            list.writeString(indexed("Host", i), entries[i].text);
+            texts.push_back(entries[i].text);
         }
-        list.writeString(indexed("Host", n), "");
+        registry::writeList(list, "Host%d", texts);
     }
     if (n == 0) {
         return;
     }
     {
         RegistryKey information(store_);
-        information.create(RegistryRoot::CurrentUser, hostsPath("Information"));
+        information.create(RegistryRoot::CurrentUser, keyPath(registry::kHostsInformation));
         for (std::size_t i = 0; i < n; ++i) {
             information.writeString(indexed("Windows", i), entries[i].windows);
             information.writeDword(indexed("Installed", i), entries[i].installed);
@@ -107,7 +100,7 @@ void HostListStore::writeEntries(const std::vector<HostEntry>& entries) const {
         }
     }
     RegistryKey monitor(store_);
-    monitor.create(RegistryRoot::CurrentUser, hostsPath("Monitor"));
+    monitor.create(RegistryRoot::CurrentUser, keyPath(registry::kHostsMonitor));
     for (std::size_t i = 0; i < n; ++i) {
         monitor.writeString(indexed("CPU", i), entries[i].cpu);
         monitor.writeString(indexed("Disk", i), entries[i].disk);
@@ -121,7 +114,8 @@ void HostListStore::writeEntries(const std::vector<HostEntry>& entries) const {
 HostSelections HostListStore::readSelections(std::int32_t index) const {
     HostSelections selections;
     RegistryKey monitor(store_);
-    if (index < 0 || monitor.open(RegistryRoot::CurrentUser, hostsPath("Monitor")) != 0) {
+    if (index < 0 ||
+        monitor.open(RegistryRoot::CurrentUser, keyPath(registry::kHostsMonitor)) == 0) {
         return selections;
     }
     const auto i = static_cast<std::size_t>(index);
@@ -133,7 +127,7 @@ HostSelections HostListStore::readSelections(std::int32_t index) const {
 
 void HostListStore::writeSettings(std::uint32_t active, std::uint32_t interval) const {
     RegistryKey key(store_);
-    key.create(RegistryRoot::CurrentUser, hostsPath());
+    key.create(RegistryRoot::CurrentUser, keyPath(registry::kHosts));
     key.writeDword("HostListActive", active);
     key.writeDword("HostListInterval", interval);
 }
@@ -141,7 +135,7 @@ void HostListStore::writeSettings(std::uint32_t active, std::uint32_t interval) 
 AddHostOptions HostListStore::readAddHostOptions() const {
     AddHostOptions options;
     RegistryKey key(store_);
-    if (key.open(RegistryRoot::CurrentUser, hostsPath()) != 0) {
+    if (key.open(RegistryRoot::CurrentUser, keyPath(registry::kHosts)) == 0) {
         return options;
     }
     options.AlwaysStoreIp = readNumber(key, "AlwaysStoreIp", 1);
@@ -151,7 +145,7 @@ AddHostOptions HostListStore::readAddHostOptions() const {
 
 void HostListStore::writeAddHostOptions(const AddHostOptions& options) const {
     RegistryKey key(store_);
-    key.create(RegistryRoot::CurrentUser, hostsPath());
+    key.create(RegistryRoot::CurrentUser, keyPath(registry::kHosts));
     key.writeDword("AlwaysStoreIp", options.AlwaysStoreIp);
     key.writeDword("VerifyConnection", options.VerifyConnection);
 }

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#include "app/RegistryBatch.h"
 #include "app/RegistryKey.h"
+#include "app/RegistryLayout.h"
+#include "app/RegistryList.h"
 
 namespace velkaro {
 namespace {
@@ -24,17 +27,14 @@ constexpr std::array<ResourceKind, kResourceCount> kGlobalTriggerOrder = {
     RK::CpuLoad, RK::CpuProcess, RK::CpuThread,   RK::NetworkRx, RK::NetworkTx, RK::NetworkTotal,
 };
 
-std::string settingsPath(std::string_view sub) {
-    return fmt::format("{}\\Settings\\{}", kProductRoot, sub);
-}
 std::string listPath() {
-    return settingsPath("Rules\\List");
+    return registry::productKey(registry::kRulesList);
 }
 std::string rulePath(std::size_t i) {
-    return settingsPath(fmt::format("Rules\\Rule{}", i));
+    return registry::ruleKey(static_cast<int>(i));
 }
 std::string triggersPath() {
-    return settingsPath("Triggers");
+    return registry::productKey(registry::kTriggers);
 }
 
 std::string triggerName(ResourceKind kind) {
@@ -64,7 +64,7 @@ TriggerSet readTriggers(RegistryKey& key) {
 RuleEntry readRule(RegistryStore& store, std::size_t i) {
     RuleEntry rule;
     RegistryKey key(store);
-    if (key.open(RegistryRoot::CurrentUser, rulePath(i)) != 0) {
+    if (key.open(RegistryRoot::CurrentUser, rulePath(i)) == 0) {
         return rule;
     }
     rule.Name = readText(key, "Name", "N/A");
@@ -85,38 +85,30 @@ RuleEntry readRule(RegistryStore& store, std::size_t i) {
 
 struct HistoryLayout {
     std::string_view key;
-    std::string_view value;
+    std::string_view pattern;
 };
 
 HistoryLayout layoutOf(RuleHistory history) {
-    return history == RuleHistory::Email ? HistoryLayout{"Rules\\Email Box", "Email"}
-                                         : HistoryLayout{"Rules\\Name Box", "Name"};
-}
-
-std::string indexed(std::string_view name, std::size_t i) {
-    return fmt::format("{}{}", name, i);
+    return history == RuleHistory::Email ? HistoryLayout{registry::kRulesEmailBox, "Email%d"}
+                                         : HistoryLayout{registry::kRulesNameBox, "Name%d"};
 }
 
 }  // namespace
 
 std::size_t RuleStore::readCount() const {
     RegistryKey key(store_);
-    if (key.open(RegistryRoot::CurrentUser, listPath()) != 0) {
+    if (key.open(RegistryRoot::CurrentUser, listPath()) == 0) {
         return 0;
     }
-    std::size_t count = 0;
-    while (count < kMaxRules && !readText(key, indexed("Rule", count), "").empty()) {
-        ++count;
-    }
-    return count;
+    return registry::readList(key, "Rule%d").size();
 }
 
 std::string RuleStore::readListHost(std::size_t i) const {
     RegistryKey key(store_);
-    if (key.open(RegistryRoot::CurrentUser, listPath()) != 0) {
+    if (key.open(RegistryRoot::CurrentUser, listPath()) == 0) {
         return {};
     }
-    return readText(key, indexed("Rule", i), "");
+    return readText(key, registry::listValueName("Rule%d", static_cast<int>(i)), "");
 }
 
 std::vector<RuleEntry> RuleStore::readRules(std::size_t n) const {
@@ -146,10 +138,12 @@ void RuleStore::writeRules(const std::vector<RuleEntry>& rules) const {
     {
         RegistryKey list(store_);
         list.create(RegistryRoot::CurrentUser, listPath());
+        std::vector<std::string> hosts;
+        hosts.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            list.writeString(indexed("Rule", i), rules[i].Host);
+            hosts.push_back(rules[i].Host);
         }
-        list.writeString(indexed("Rule", n), "");
+        registry::writeList(list, "Rule%d", hosts);
     }
     for (std::size_t i = 0; i < n; ++i) {
         const RuleEntry& rule = rules[i];
@@ -175,13 +169,13 @@ void RuleStore::writeRules(const std::vector<RuleEntry>& rules) const {
 
 void RuleStore::writeActive(bool on) const {
     RegistryKey key(store_);
-    key.create(RegistryRoot::CurrentUser, settingsPath("Rules"));
+    key.create(RegistryRoot::CurrentUser, registry::productKey(registry::kRules));
     key.writeDword("RulesActive", on ? 1 : 0);
 }
 
 TriggerSet RuleStore::readGlobalTriggers() const {
     RegistryKey key(store_);
-    if (key.open(RegistryRoot::CurrentUser, triggersPath()) != 0) {
+    if (key.open(RegistryRoot::CurrentUser, triggersPath()) == 0) {
         return {};
     }
     return readTriggers(key);
@@ -197,30 +191,18 @@ void RuleStore::writeGlobalTriggers(const TriggerSet& set) const {
 
 std::vector<std::string> RuleStore::readHistory(RuleHistory history) const {
     const HistoryLayout layout = layoutOf(history);
-    std::vector<std::string> items;
     RegistryKey key(store_);
-    if (key.open(RegistryRoot::CurrentUser, settingsPath(layout.key)) != 0) {
-        return items;
+    if (key.open(RegistryRoot::CurrentUser, registry::productKey(layout.key)) == 0) {
+        return {};
     }
-    for (std::size_t i = 0; i < kMaxRules; ++i) {
-        std::string item = readText(key, indexed(layout.value, i), "");
-        if (item.empty()) {
-            break;
-        }
-        items.push_back(std::move(item));
-    }
-    return items;
+    return registry::readList(key, layout.pattern);
 }
 
 void RuleStore::writeHistory(RuleHistory history, const std::vector<std::string>& items) const {
     const HistoryLayout layout = layoutOf(history);
-    const std::size_t m = std::min(items.size(), kMaxRules);
     RegistryKey key(store_);
-    key.create(RegistryRoot::CurrentUser, settingsPath(layout.key));
-    for (std::size_t i = 0; i < m; ++i) {
-        key.writeString(indexed(layout.value, i), items[i]);
-    }
-    key.writeString(indexed(layout.value, m), "");
+    key.create(RegistryRoot::CurrentUser, registry::productKey(layout.key));
+    registry::writeList(key, layout.pattern, items);
 }
 
 }  // namespace velkaro

@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "hosts/HostEntryRules.h"
 
 namespace velkaro {
 namespace {
+
+// A readable test name made of the letters and digits of `text`, with the case's index.
+inline std::string caseName(std::size_t index, std::string_view text) {
+    std::string name = "n" + std::to_string(index) + "_";
+    for (char c : text) {
+        name += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
+    }
+    return name;
+}
 
 struct HostNameCase {
     const char* text;
@@ -23,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Names, HostNameCheckTest,
                                          HostNameCase{"server 01", EntryCheck::InvalidHostName},
                                          HostNameCase{"a_b", EntryCheck::InvalidHostName},
                                          HostNameCase{"", EntryCheck::InvalidHostName},
-                                         HostNameCase{"h\xc3\xa9te", EntryCheck::InvalidHostName}));
+                                         HostNameCase{"h\xc3\xa9te", EntryCheck::InvalidHostName}),
+                         [](const auto& info) { return caseName(info.index, info.param.text); });
 
 struct RangeCase {
     const char* first;
@@ -54,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RangeCase{"1.2.3.99999999999999", "1.2.3.9", EntryCheck::InvalidAddress},
                     // An empty group reads as 0.
                     RangeCase{"1..2.3", "1..2.9", EntryCheck::Ok},
-                    RangeCase{"1.2.3.", "1.2.3.9", EntryCheck::Ok}));
+                    RangeCase{"1.2.3.", "1.2.3.9", EntryCheck::Ok}),
+    [](const auto& info) {
+        return caseName(info.index, std::string(info.param.first) + "_" + info.param.last);
+    });
 
 TEST(EntryCheckTest, EveryFailureHasTheOperatorsMessage) {
     EXPECT_EQ(messageOf(EntryCheck::InvalidHostName),

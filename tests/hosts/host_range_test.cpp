@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "hosts/HostRange.h"
 
 namespace velkaro {
 namespace {
+
+// A readable test name made of the letters and digits of `text`, with the case's index.
+inline std::string caseName(std::size_t index, std::string_view text) {
+    std::string name = "n" + std::to_string(index) + "_";
+    for (char c : text) {
+        name += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
+    }
+    return name;
+}
 
 using Addresses = std::vector<std::string>;
 
@@ -41,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExpandCase{"10.0.0 - 10.0.0.9", {}}, ExpandCase{"10.0.0.1 - 10.0.0", {}},
                     ExpandCase{"10.0.0.1 - 10.0.0.", {}}, ExpandCase{"10.0.0.x - 10.0.0.4", {}},
                     ExpandCase{"10.0.0.1 - 10.0.0.256", {}},
-                    ExpandCase{"10.0.0.1 - 10.0.0.4294967297", {}}, ExpandCase{" - ", {}}));
+                    ExpandCase{"10.0.0.1 - 10.0.0.4294967297", {}}, ExpandCase{" - ", {}}),
+    [](const auto& info) { return caseName(info.index, info.param.text); });
 
 TEST(HostRangeTest, SplitsAtTheFirstSeparatorForEditing) {
     EXPECT_EQ(splitRange("10.0.0.1 - 10.0.0.9"),

@@ -2,8 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace velkaro {
 namespace {
+
+// A readable test name made of the letters and digits of `text`, with the case's index.
+inline std::string caseName(std::size_t index, std::string_view text) {
+    std::string name = "n" + std::to_string(index) + "_";
+    for (char c : text) {
+        name += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
+    }
+    return name;
+}
 
 class TagsTest : public testing::Test {
 protected:
@@ -73,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"#MEMUSED#", "2048"}, TagCase{"#MEMPAGES#", "12"}, TagCase{"#MEMPAGEFILE#", "7"},
         TagCase{"#CPULOAD#", "91"}, TagCase{"#CPUPROCESS#", "120"}, TagCase{"#CPUTHREAD#", "640"},
         TagCase{"#DISKREAD#", "4"}, TagCase{"#DISKWRITE#", "9"}, TagCase{"#DISKTOTAL#", "7"},
-        TagCase{"#NETRECEIVE#", "100"}, TagCase{"#NETSEND#", "23"}, TagCase{"#NETTOTAL#", "123"}));
+        TagCase{"#NETRECEIVE#", "100"}, TagCase{"#NETSEND#", "23"}, TagCase{"#NETTOTAL#", "123"}),
+    [](const auto& info) { return caseName(info.index, info.param.tag); });
 
 TEST_F(TagsTest, BodyOfWordsBecomesTheValuesInOrder) {
     EXPECT_EQ(sub("Host #HOSTNAME# #IP# #RESNAME# #RESCUR# #RESTRIG#"),
