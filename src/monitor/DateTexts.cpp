@@ -77,8 +77,17 @@ std::string timeOfDayText(const std::tm& t) {
 std::string biosDateText(std::string_view s) {
     // The year is the last two characters, the day starts five from the end and the
     // month eight from the end, as "MM/DD/YY" has them.
+    // Anything but "MM/DD/YY" at the end (a four-digit year, another order) shows no
+    // date rather than a wrong one.
     if (s.size() < 8) {
         return "";
+    }
+    const std::string_view tail = s.substr(s.size() - 8);
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const bool slot = i == 2 || i == 5;
+        if (slot ? tail[i] != '/' : (tail[i] < '0' || tail[i] > '9')) {
+            return "";
+        }
     }
     const int yy = numberAt(s.substr(s.size() - 2));
     const int day = numberAt(s.substr(s.size() - 5));

@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 #include "app/Prompt.h"
 #include "app/RegistryKey.h"
+#include "app/RegistryLayout.h"
 #include "app/TrayNotices.h"
 #include "monitor/HostInformation.h"
 #include "monitor/MonitorMessages.h"
@@ -112,11 +113,11 @@ void MonitorEngine::postResult(int result) {
 }
 
 void MonitorEngine::reportProblem(const std::string& text) {
-    if (d_.settings.BalloonTipsActive.load() == 1) {
+    if (d_.settings.general.balloonTipsActive.load() == 1) {
         d_.tray.showBalloon(text, d_.state.hostName(), BalloonIcon::Information, 10);
     }
     // While the host list runs nobody may have to answer a box, or the round-robin stalls.
-    if (d_.settings.HostListActive.load() != 1) {
+    if (d_.settings.hosts.hostListActive.load() != 1) {
         d_.prompt.show(text, PromptIcon::Error);
     }
 }
@@ -261,11 +262,23 @@ void MonitorEngine::probeIoCounters(perf::QueryHandle query, const std::string& 
     }
 }
 
+void MonitorEngine::setTop10Choice(const std::string& itemText) {
+    std::lock_guard lock(hooksMutex_);
+    top10Override_ = itemText;
+}
+
 void MonitorEngine::restoreTop10Choice() {
     std::string choice;
+    std::optional<std::string> override;
     {
+        std::lock_guard lock(hooksMutex_);
+        override = top10Override_;
+    }
+    if (override) {
+        choice = *override;
+    } else {
         RegistryKey key(d_.store);
-        key.create(RegistryRoot::CurrentUser, std::string(kProductRoot) + "\\Settings");
+        key.create(RegistryRoot::CurrentUser, registry::productKey(registry::kSettings));
         key.readString("Top10Selection", choice, "CPU");
         key.close();
     }
@@ -397,7 +410,7 @@ void MonitorEngine::connectAndMonitor(std::string hostText, std::uint64_t genera
     d_.state.setHost(hostText, addressText);
 
     // 14. The visited host-list entry's stored choices.
-    if (d_.settings.HostListActive.load() == 1) {
+    if (d_.settings.hosts.hostListActive.load() == 1) {
         std::function<MonitorSelections(std::int32_t)> provider;
         {
             std::lock_guard lock(hooksMutex_);
@@ -445,12 +458,16 @@ void MonitorEngine::onConnectionResult(int result) {
         d_.view.setConnectEnabled(true);
         return;
     }
+    const std::string address = d_.state.hostAddress();
+    if (address.empty()) {
+        // The host was lost before the window got to the news of its connection.
+        return;
+    }
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(d_.clock.wallNow().time_since_epoch())
             .count();
     const BootTexts boot = formBootTime(now, d_.state.uptime());
     d_.state.setBoot(boot.date, boot.time);
-    const std::string address = d_.state.hostAddress();
     HostInformationTexts info;
     HostRegistryTexts registry;
     info.haveRegistry =
@@ -462,7 +479,7 @@ void MonitorEngine::onConnectionResult(int result) {
     }
     info.boot = fmt::format("{} ({})", boot.date, boot.time);
     d_.view.enableDisplay(
-        DisplayEnabling{hasNetwork(), d_.settings.Top10Active.load() == 1});
+        DisplayEnabling{hasNetwork(), d_.settings.statistics.top10Active.load() == 1});
     d_.view.showHostText(d_.state.hostName());
     d_.view.showStatus(formatMessage(m::kConnectedStatus, {address}));
     d_.view.showHostInformation(info);
@@ -525,9 +542,14 @@ void MonitorEngine::selectInstance(InstanceBox box, int row) {
 
 void MonitorEngine::selectTop10(int row) {
     top10Box_.select(row);
-    if (std::optional<std::string> text = top10Box_.selectedText()) {
+    bool remember = true;
+    {
+        std::lock_guard lock(hooksMutex_);
+        remember = !top10Override_.has_value();
+    }
+    if (std::optional<std::string> text = top10Box_.selectedText(); text && remember) {
         RegistryKey key(d_.store);
-        key.create(RegistryRoot::CurrentUser, std::string(kProductRoot) + "\\Settings");
+        key.create(RegistryRoot::CurrentUser, registry::productKey(registry::kSettings));
         key.writeString("Top10Selection", *text);
         key.close();
     }

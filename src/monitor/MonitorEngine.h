@@ -99,6 +99,13 @@ public:
     // monitoring thread while the sample is still the current one.
     void setReportCheck(std::function<void()> check);
 
+    // A Top 10 choice that replaces the stored one and is never written back (the command
+    // line keeps the window's settings as they are).
+    void setTop10Choice(const std::string& itemText);
+    [[nodiscard]] std::string top10Choice() const {
+        return top10Box_.selectedText().value_or("");
+    }
+
     // --- the window's side; call these on the view's thread ---
     // Starts a new monitoring thread for `hostText` (ignored when empty).
     void startConnection(const std::string& hostText);
@@ -187,6 +194,7 @@ private:
     std::mutex hooksMutex_;
     std::function<MonitorSelections(std::int32_t)> hostListSelections_;
     std::function<void()> reportCheck_;
+    std::optional<std::string> top10Override_;
 
     mutable std::mutex workersMutex_;
     std::vector<Worker> workers_;

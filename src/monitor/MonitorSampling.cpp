@@ -156,8 +156,8 @@ void MonitorEngine::readValues(const CounterSet& c, bool& cpuFailed, Status& sta
 
 int MonitorEngine::collectSample(std::stop_token stop) {
     const AppSettings& settings = d_.settings;
-    const bool withTop10 = settings.Top10Active.load() == 1 &&
-                           !(d_.view.iconized() && settings.Top10MinDis.load() == 1);
+    const bool withTop10 = settings.statistics.top10Active.load() == 1 &&
+                           !(d_.view.iconized() && settings.statistics.top10MinDis.load() == 1);
     TopProcessList list;
     if (withTop10) {
         bool failed = false;
@@ -220,7 +220,7 @@ int MonitorEngine::collectSample(std::stop_token stop) {
 void MonitorEngine::presentSample(bool withTop10, const TopProcessList& list) {
     const MonitorSnapshot snap = d_.state.snapshot();
     SamplePresentation p =
-        buildPresentation(snap, d_.settings.AverageActive.load() == 1, hasNetwork());
+        buildPresentation(snap, d_.settings.statistics.averageActive.load() == 1, hasNetwork());
     d_.tray.setTooltip(p.uptime);
     p.withTop10 = withTop10;
     std::vector<std::pair<std::string, std::int64_t>> top;
@@ -237,7 +237,7 @@ void MonitorEngine::presentSample(bool withTop10, const TopProcessList& list) {
         lastTop10_ = std::move(top);
     }
     d_.view.presentSample(p);
-    if (d_.settings.ReportActive.load() == 1) {
+    if (d_.settings.report.reportActive.load() == 1) {
         std::function<void()> check;
         {
             std::lock_guard lock(hooksMutex_);
