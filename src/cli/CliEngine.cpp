@@ -11,13 +11,17 @@ bool validSource(const std::string& source) {
 }
 
 CliEngine::CliEngine(const Context& context, const std::string& source) {
-    store = openCliStore(context);
+    store = std::make_unique<RegistryStore>(RegistryStore::chooseFolder(context.configDir));
+    store->setReadOnly(true);  // the command line never writes the window's settings
     settings.load(*store);
     // The command line shows its problems on stderr and never waits for the host list.
     settings.hosts.hostListActive = 0;
-    router = std::make_unique<perf::SourceRouter>(sourceMode(source));
+    (void)source;
+    router = std::make_unique<perf::ProcfsSource>(clock);
     log = std::make_unique<EventLog>(clock, &prompt);
-    log->configure(eventLogSettings(settings));
+    log->configure(EventLogSettings{settings.logFile.logActive.load(),
+                                    settings.logFile.logDetails.load(),
+                                    settings.logFile.logFilename.get()});
     engine = std::make_unique<MonitorEngine>(
         MonitorEngine::Deps{*router, resolver, clock, *log, prompt, tray, settings, *store,
                             router.get(), state, view});

@@ -9,7 +9,7 @@
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
 #include "platform/net/Resolver.h"
-#include "platform/perf/SourceRouter.h"
+#include "platform/perf/ProcfsSource.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
@@ -33,7 +33,7 @@ public:
     MonitorState state;
     CliView view;
     std::unique_ptr<RegistryStore> store;
-    std::unique_ptr<perf::SourceRouter> router;
+    std::unique_ptr<perf::ProcfsSource> router;
     net::SystemResolver resolver;
     std::unique_ptr<EventLog> log;
     std::unique_ptr<MonitorEngine> engine;
