@@ -28,8 +28,9 @@ std::string errnoText(int error) {
 }
 
 int pollTimeout(Steady::time_point deadline) {
+    // Rounded up, so that a wait never ends before its limit.
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Steady::now()).count();
     if (left <= 0) {
         return 0;
     }
