@@ -104,16 +104,18 @@ std::string CMailMessage::BuildHeader() const {
     header += fmt::format("Subject: {}\r\n", text(subject));
     header += fmt::format("Date: {}\r\n", FormatMailDate(when));
     header += fmt::format("X-Mailer: {}\r\n", text(mailer));
+    header += "MIME-Version: 1.0\r\n";
     if (mime_ && !root_.children.empty()) {
-        header += "MIME-Version: 1.0\r\n";
-        header +=
-            fmt::format("Content-Type: {}; boundary=\"{}\"\r\n", root_.contentType, root_.boundary);
+        header += fmt::format("Content-Type: {}; boundary=\"{}\"\r\n", root_.contentType,
+                              root_.boundary);
+        // A multipart entity may only be labelled 7bit, 8bit or binary (RFC 2045); its
+        // parts carry their own quoted-printable label, and every line of it is 7-bit.
+        header += "Content-Transfer-Encoding: 7bit\r\n";
     } else {
-        // A single text also names its charset, so its characters read as they were typed.
-        header += "MIME-Version: 1.0\r\n";
+        // A single text names its charset too, so its characters read as they were typed.
         header += fmt::format("Content-Type: text/plain; charset={}\r\n", charset);
+        header += "Content-Transfer-Encoding: quoted-printable\r\n";
     }
-    header += "Content-Transfer-Encoding: quoted-printable\r\n";
     header += "\r\n";
     return header;
 }

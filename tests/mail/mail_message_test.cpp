@@ -47,7 +47,7 @@ TEST(CMailMessage, NotificationDataHasTheFixedShape) {
                   "Content-Type: multipart/mixed; boundary=\"" +
                   root +
                   "\"\r\n"
-                  "Content-Transfer-Encoding: quoted-printable\r\n"
+                  "Content-Transfer-Encoding: 7bit\r\n"
                   "\r\n");
     EXPECT_EQ(joined(m.BuildBody()),
               "This is a multi-part message in MIME format"
