@@ -92,6 +92,7 @@ TEST_F(MailDelivery, BodiesReadBackAsTyped) {
         EXPECT_EQ(part["content_type"], "text/plain") << c.name;
         EXPECT_EQ(part["charset"], c.charset) << c.name;
         EXPECT_EQ(lf(part["text"].get<std::string>()), lf(c.body)) << c.name;
+        EXPECT_EQ(lf(got["relayed_texts"][0].get<std::string>()), lf(c.body)) << c.name;
         EXPECT_EQ(got["subject"], std::string("Case ") + c.name);
         EXPECT_TRUE(got["date_valid"].get<bool>()) << c.name;
         EXPECT_EQ(got["defects"], nlohmann::json::array()) << c.name;
