@@ -2,6 +2,12 @@
 
 namespace velkaro::mail {
 
+MailServerSettings MailServerSettingsFrom(const AppSettings& settings) {
+    return MailServerSettings{settings.email.smtpHost.get(),
+                              static_cast<int>(settings.effectiveSmtpPort()),
+                              settings.email.fromName.get(), settings.email.fromEmail.get()};
+}
+
 CMailMessage ComposeNotificationMail(const MailServerSettings& settings, const std::string& to,
                                      const std::string& subject, const std::string& body) {
     CMailMessage message;

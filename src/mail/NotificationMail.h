@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/AppSettings.h"
 #include "mail/MailMessage.h"
 #include "mail/SMTPConnection.h"
 
@@ -15,6 +16,9 @@ struct MailServerSettings {
     std::string fromName;
     std::string fromEmail;
 };
+
+// The four values as the settings hold them now (the port as its effective value).
+MailServerSettings MailServerSettingsFrom(const AppSettings& settings);
 
 struct MailResult {
     bool ok = false;

@@ -41,8 +41,8 @@ protected:
         const int before = sink_->stored();
         const MailServerSettings settings{"127.0.0.1", sink_->port(), fromName,
                                           "velkaro@example.org"};
-        const MailResult r = SendNotificationMail(settings, "ops@example.org", subject, body,
-                                                  SmtpTimeouts{5s, 10s});
+        const MailResult r =
+            SendNotificationMail(settings, "ops@example.org", subject, body, SmtpTimeouts{5s, 10s});
         EXPECT_TRUE(r.ok) << r.failure.step << ": " << r.failure.reply;
         EXPECT_EQ(sink_->stored(), before + 1);
         if (!r.ok || sink_->stored() != before + 1) return {};
@@ -54,7 +54,9 @@ protected:
 
 test::SmtpSink* MailDelivery::sink_ = nullptr;
 
-TEST_F(MailDelivery, SinkIsRunning) { ASSERT_GT(sink_->port(), 0); }
+TEST_F(MailDelivery, SinkIsRunning) {
+    ASSERT_GT(sink_->port(), 0);
+}
 
 TEST_F(MailDelivery, BodiesReadBackAsTyped) {
     struct Case {
@@ -74,10 +76,12 @@ TEST_F(MailDelivery, BodiesReadBackAsTyped) {
          "iso-8859-1"},
         {"trailing blanks and tabs", "two blanks  \ntab\t\n   \nend ", "iso-8859-1"},
         {"mixed line ends", "cr\rlf\ncrlf\r\nnone", "iso-8859-1"},
-        {"fits ISO-8859-1", "St\xC3\xB6rung: Gr\xC3\xBC\xC3\x9F" "e, 5 \xC2\xB0" "C, \xC3\xA9t\xC3\xA9",
+        {"fits ISO-8859-1",
+         "St\xC3\xB6rung: Gr\xC3\xBC\xC3\x9F"
+         "e, 5 \xC2\xB0"
+         "C, \xC3\xA9t\xC3\xA9",
          "iso-8859-1"},
-        {"needs UTF-8", "Kosten 5 \xE2\x82\xAC, \xE6\x97\xA5\xE6\x9C\xAC, St\xC3\xB6rung",
-         "utf-8"},
+        {"needs UTF-8", "Kosten 5 \xE2\x82\xAC, \xE6\x97\xA5\xE6\x9C\xAC, St\xC3\xB6rung", "utf-8"},
         {"long UTF-8 line", std::string(200, 'x') + "\xE2\x82\xAC" + std::string(100, 'y'),
          "utf-8"},
         {"empty", "", "iso-8859-1"},

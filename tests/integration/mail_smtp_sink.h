@@ -81,9 +81,9 @@ private:
 
 // What Python's MIME parser reads from a stored message (see mail_mime_reader.py).
 inline nlohmann::json readWithPythonEmail(const std::filesystem::path& file) {
-    const std::string command =
-        std::string(kPython) + " '" + integrationScript("mail_mime_reader.py") + "' '" +
-        file.string() + "'";
+    const std::string command = std::string(kPython) + " '" +
+                                integrationScript("mail_mime_reader.py") + "' '" + file.string() +
+                                "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return {};
     std::string out;
