@@ -9,6 +9,7 @@ std::vector<AddCommand> allCommands() {
         addSampleCommand,
         addTopCommand,
         addInfoCommand,
+        addMailCommand,
     };
 }
 

@@ -26,5 +26,6 @@ void addSettingsCommand(CLI::App& app, Context& context);
 void addSampleCommand(CLI::App& app, Context& context);
 void addTopCommand(CLI::App& app, Context& context);
 void addInfoCommand(CLI::App& app, Context& context);
+void addMailCommand(CLI::App& app, Context& context);
 
 }  // namespace velkaro::cli
