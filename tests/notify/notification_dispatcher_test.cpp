@@ -5,10 +5,10 @@
 #include <mutex>
 #include <thread>
 
+#include "integration/mail_smtp_sink.h"
 #include "monitor/MonitorState.h"
 #include "notify/NoticeRunners.h"
 #include "notify/NotificationDispatcher.h"
-#include "notify/SmtpSink.h"
 #include "platform/time/FakeClock.h"
 #include "records/EventLog.h"
 
@@ -53,7 +53,7 @@ protected:
 
     NoticeSettings settings() const {
         NoticeSettings s;
-        s.server = {"127.0.0.1", sink_.port(), "Velkaro", "velkaro@example.org"};
+        s.server = {"127.0.0.1", port_.load(), "Velkaro", "velkaro@example.org"};
         s.subject = "#RESNAME# on #HOSTNAME#";
         s.body = "Host #HOSTNAME# #IP# #RESNAME# #RESCUR# #RESTRIG#";
         s.queryInterval = 1;
@@ -90,7 +90,8 @@ protected:
         }
     }
 
-    test::SmtpSink sink_{{"nobody@example.org"}};
+    test::SmtpSink sink_;
+    std::atomic<int> port_{sink_.port()};
     FakeClock clock_;
     EventLog log_{clock_, nullptr};
     MonitorState state_;
@@ -116,12 +117,13 @@ TEST_F(NotificationDispatcherTest, TwoRulesFiringForOneHostSendOneMailFromTheFir
     dispatcher_.dispatch(mailRule("second@example.org"));
     dispatcher_.waitIdle();
 
-    const auto mails = sink_.messages();
-    ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0]["rcpt_tos"], nlohmann::json::array({"first@example.org"}));
-    EXPECT_EQ(mails[0]["mail_from"], "velkaro@example.org");
-    EXPECT_EQ(mails[0]["subject"], "CPU Load (%) on db-01");
-    EXPECT_THAT(mails[0]["body"].get<std::string>(),
+    ASSERT_EQ(sink_.stored(), 1);
+    EXPECT_EQ(sink_.envelope(0)["rcpt_tos"], nlohmann::json::array({"first@example.org"}));
+    EXPECT_EQ(sink_.envelope(0)["mail_from"], "velkaro@example.org");
+    const nlohmann::json mail = test::readWithPythonEmail(sink_.message(0));
+    EXPECT_EQ(mail["subject"], "CPU Load (%) on db-01");
+    ASSERT_EQ(mail["parts"].size(), 1u);
+    EXPECT_THAT(mail["parts"][0]["text"].get<std::string>(),
                 HasSubstr("Host db-01 10.0.0.7 CPU Load (%) 95 80"));
     EXPECT_EQ(
         events(EventCategory::Action),
@@ -134,7 +136,7 @@ TEST_F(NotificationDispatcherTest, OneMailPerHostUntilAnotherHostIsConnected) {
         dispatcher_.dispatch(mailRule("ops@example.org"));
     }
     dispatcher_.waitIdle();
-    EXPECT_EQ(sink_.messages().size(), 1u);
+    EXPECT_EQ(sink_.stored(), 1);
     EXPECT_EQ(dispatcher_.lastEmailedAddress(), "10.0.0.7");
 
     // A dispatch for another host, even one without e-mail, forgets the first host.
@@ -148,37 +150,26 @@ TEST_F(NotificationDispatcherTest, OneMailPerHostUntilAnotherHostIsConnected) {
     dispatcher_.dispatch(mailRule("ops@example.org"));
     dispatcher_.dispatch(mailRule("ops@example.org"));
     dispatcher_.waitIdle();
-    EXPECT_EQ(sink_.messages().size(), 2u);
+    EXPECT_EQ(sink_.stored(), 2);
     EXPECT_EQ(events(EventCategory::Action).size(), 2u);
 }
 
 TEST_F(NotificationDispatcherTest, FailedDeliveryIsLoggedAndTheNextFiringTriesAgain) {
-    dispatcher_.dispatch(mailRule("nobody@example.org"));
+    port_ = 1;  // nothing listens there
+    dispatcher_.dispatch(mailRule("ops@example.org"));
     dispatcher_.waitIdle();
     const auto problems = events(EventCategory::Problem);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_THAT(problems[0], HasSubstr("nobody@example.org"));
-    EXPECT_THAT(problems[0], HasSubstr("RCPT TO"));
+    EXPECT_THAT(problems[0], HasSubstr("Email notification to ops@example.org failed at connect"));
     EXPECT_EQ(dispatcher_.lastEmailedAddress(), "");
 
-    dispatcher_.dispatch(mailRule("nobody@example.org"));
+    port_ = sink_.port();
+    dispatcher_.dispatch(mailRule("ops@example.org"));
     dispatcher_.waitIdle();
     EXPECT_EQ(events(EventCategory::Action).size(), 2u);
-    EXPECT_EQ(events(EventCategory::Problem).size(), 2u);
-    EXPECT_TRUE(sink_.messages().empty());
-}
-
-TEST_F(NotificationDispatcherTest, UnreachableServerIsLoggedAtConnect) {
-    NotificationDispatcher dispatcher{{state_, log_, visual_, audio_, [this] {
-                                           NoticeSettings s = settings();
-                                           s.server.smtpPort = 1;  // nothing listens there
-                                           return s;
-                                       }}};
-    dispatcher.dispatch(mailRule("ops@example.org"));
-    dispatcher.waitIdle();
-    const auto problems = events(EventCategory::Problem);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_THAT(problems[0], HasSubstr("ops@example.org failed at connect"));
+    EXPECT_EQ(events(EventCategory::Problem).size(), 1u);
+    EXPECT_EQ(sink_.stored(), 1);
+    EXPECT_EQ(dispatcher_.lastEmailedAddress(), "10.0.0.7");
 }
 
 TEST_F(NotificationDispatcherTest, BusyVisualNoticeIsSkippedWhileAudioStillPlays) {
