@@ -132,6 +132,17 @@ void HostListStore::writeSettings(std::uint32_t active, std::uint32_t interval) 
     key.writeDword("HostListInterval", interval);
 }
 
+HostListSettings HostListStore::readSettings() const {
+    HostListSettings settings;
+    RegistryKey key(store_);
+    if (key.open(RegistryRoot::CurrentUser, keyPath(registry::kHosts)) == 0) {
+        return settings;
+    }
+    settings.HostListActive = readNumber(key, "HostListActive", 0);
+    settings.HostListInterval = readNumber(key, "HostListInterval", 5);
+    return settings;
+}
+
 AddHostOptions HostListStore::readAddHostOptions() const {
     AddHostOptions options;
     RegistryKey key(store_);

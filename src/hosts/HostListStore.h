@@ -16,6 +16,12 @@ struct AddHostOptions {
     std::uint32_t VerifyConnection = 1;
 };
 
+// HostListActive and HostListInterval as stored.
+struct HostListSettings {
+    std::uint32_t HostListActive = 0;
+    std::uint32_t HostListInterval = 5;
+};
+
 // The host list in the settings store. Holds no state: every call opens the keys it needs,
 // reads or writes, and closes them, so readers always see the list as last stored.
 class HostListStore {
@@ -33,6 +39,7 @@ public:
     // The stored choices of entry `index`, each 255 when missing (or for a negative index).
     [[nodiscard]] HostSelections readSelections(std::int32_t index) const;
     void writeSettings(std::uint32_t active, std::uint32_t interval) const;
+    [[nodiscard]] HostListSettings readSettings() const;
 
     [[nodiscard]] AddHostOptions readAddHostOptions() const;
     void writeAddHostOptions(const AddHostOptions& options) const;

@@ -77,7 +77,9 @@ protected:
     void store(const std::vector<std::string>& texts) {
         std::vector<HostEntry> entries;
         for (const std::string& text : texts) {
-            entries.push_back(HostEntry{.text = text});
+            HostEntry entry;
+            entry.text = text;
+            entries.push_back(entry);
         }
         hosts_.writeEntries(entries);
     }
