@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
-
+#include "hosts/CaseName.h"
 #include "hosts/HostEntryRules.h"
 
 namespace velkaro {
 namespace {
 
-// A readable test name made of the letters and digits of `text`, with the case's index.
-inline std::string caseName(std::size_t index, std::string_view text) {
-    std::string name = "n" + std::to_string(index) + "_";
-    for (char c : text) {
-        name += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
-    }
-    return name;
-}
+using test::caseName;
 
 struct HostNameCase {
     const char* text;

@@ -7,10 +7,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "integration/mail_smtp_sink.h"
 #include "support/Drive.h"
@@ -86,17 +84,15 @@ private:
     pid_t pid_ = -1;
 };
 
-// Waits in real time, at most 60 s, for another process to get somewhere: the first firing
-// comes a rule pass (five seconds) after the first sample, longer in a sanitizer build.
+// Waits in real time, at most a minute, for another process to get somewhere: the first
+// firing comes a rule pass (five seconds) after the first sample, later in a sanitizer build.
 bool waitLong(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) {
-            return false;
+    for (int tries = 0; tries < 6; ++tries) {
+        if (test::waitUntil(done)) {
+            return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return true;
+    return false;
 }
 
 class WatchCliTest : public testing::Test {
