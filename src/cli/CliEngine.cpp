@@ -6,25 +6,22 @@
 
 namespace velkaro::cli {
 
-bool validSource(const std::string& source) {
-    return source == "auto" || source == "procfs" || source == "pcp";
-}
-
 CliEngine::CliEngine(const Context& context, const std::string& source) {
     store = std::make_unique<RegistryStore>(RegistryStore::chooseFolder(context.configDir));
     store->setReadOnly(true);  // the command line never writes the window's settings
     settings.load(*store);
     // The command line shows its problems on stderr and never waits for the host list.
     settings.hosts.hostListActive = 0;
-    (void)source;
-    router = std::make_unique<perf::ProcfsSource>(clock);
+    perf::SourceMode mode = perf::SourceMode::Auto;
+    perf::parseSourceMode(source, mode);
+    sources = std::make_unique<perf::MachineSources>(clock, mode);
     log = std::make_unique<EventLog>(clock, &prompt);
     log->configure(EventLogSettings{settings.logFile.logActive.load(),
                                     settings.logFile.logDetails.load(),
                                     settings.logFile.logFilename.get()});
     engine = std::make_unique<MonitorEngine>(
-        MonitorEngine::Deps{*router, resolver, clock, *log, prompt, tray, settings, *store,
-                            router.get(), state, view});
+        MonitorEngine::Deps{sources->router, resolver, clock, *log, prompt, tray, settings,
+                            *store, &sources->router, state, view});
 }
 
 CliEngine::~CliEngine() {

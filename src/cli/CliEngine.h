@@ -9,7 +9,7 @@
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
 #include "platform/net/Resolver.h"
-#include "platform/perf/ProcfsSource.h"
+#include "platform/perf/MachineSources.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
@@ -33,7 +33,7 @@ public:
     MonitorState state;
     CliView view;
     std::unique_ptr<RegistryStore> store;
-    std::unique_ptr<perf::ProcfsSource> router;
+    std::unique_ptr<perf::MachineSources> sources;
     net::SystemResolver resolver;
     std::unique_ptr<EventLog> log;
     std::unique_ptr<MonitorEngine> engine;
@@ -42,8 +42,5 @@ public:
     // lost; returns 0 when `done()` was reached, 1 otherwise.
     int run(const std::string& host, const std::function<bool()>& done);
 };
-
-// Parses --source; false for anything but auto, procfs and pcp.
-bool validSource(const std::string& source);
 
 }  // namespace velkaro::cli

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/registry/PendingChanges.h"
 #include "platform/registry/RegistryTree.h"
 #include "platform/registry/SettingsFile.h"
 #include "platform/registry/SettingsText.h"
@@ -64,12 +65,13 @@ public:
 private:
     struct Batch {
         int depth = 0;
-        RegistryChanges changes;
+        PendingChanges pending;
     };
 
     void refreshLocked();
+    void takeContentLocked(const FileContent& content, std::int64_t readAt);
     bool writeLocked(const RegistryChanges& changes);
-    const RegistryChanges* batchChangesLocked() const;
+    const PendingChanges* batchLocked() const;
 
     std::filesystem::path folder_;
     SettingsFile file_;
@@ -79,6 +81,7 @@ private:
     std::vector<BadLine> badLines_;
     FileIdentity cachedIdentity_;
     bool cacheValid_ = false;
+    bool cacheTrusted_ = false;
     std::map<std::thread::id, Batch> batches_;
     std::string lastError_;
     std::atomic<std::uint64_t> replaceCount_{0};
