@@ -143,6 +143,9 @@ std::string RegistryStore::lastError() const {
 }
 
 bool RegistryStore::commit(RegistryChanges changes) {
+    if (readOnly_.load()) {
+        return true;  // a reader that keeps the file as it is: nothing to write
+    }
     std::lock_guard lock(mutex_);
     if (auto it = batches_.find(std::this_thread::get_id()); it != batches_.end()) {
         it->second.pending.append(std::move(changes));

@@ -54,6 +54,10 @@ public:
     void beginBatch();
     bool endBatch();
 
+    // A read-only store never touches the file: commits are dropped (keys that readers
+    // create are not stored). For programs that must leave the settings as they are.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
     // Number of times this object replaced the file.
     [[nodiscard]] std::uint64_t fileReplaceCount() const { return replaceCount_.load(); }
     [[nodiscard]] std::string lastError() const;
@@ -81,6 +85,7 @@ private:
     std::map<std::thread::id, Batch> batches_;
     std::string lastError_;
     std::atomic<std::uint64_t> replaceCount_{0};
+    std::atomic<bool> readOnly_{false};
 };
 
 }  // namespace velkaro
