@@ -33,18 +33,25 @@ protected:
         }
     }
     void TearDown() override {
-        hosts("down " + std::to_string(kSampledHost));
-        hosts("down " + std::to_string(kLostHost));
+        // ctest runs each test in a process of its own, side by side: only this test's host.
+        if (host_ != 0) {
+            hosts("down " + std::to_string(host_));
+        }
+    }
+    bool up(int n) {
+        host_ = n;
+        return hosts("up " + std::to_string(n));
     }
     test::ProcessResult cli(std::vector<std::string> args) {
         args.insert(args.begin(), {"--config-dir", dir_.path().string()});
         return test::runCli(args);
     }
     test::TempDir dir_;
+    int host_ = 0;
 };
 
 TEST_F(CliPcpHostTest, SamplesAndTop10OfARemoteHost) {
-    ASSERT_TRUE(hosts("up " + std::to_string(kSampledHost)));
+    ASSERT_TRUE(up(kSampledHost));
     const std::string address = "10.77.41.2";
     const test::ProcessResult sample = cli({"sample", address, "--count", "2", "--format", "json"});
     ASSERT_EQ(sample.exitCode, 0) << sample.err;
@@ -69,7 +76,7 @@ TEST_F(CliPcpHostTest, SamplesAndTop10OfARemoteHost) {
 }
 
 TEST_F(CliPcpHostTest, AHostThatGoesAwayIsLoggedAndEndsTheRun) {
-    ASSERT_TRUE(hosts("up " + std::to_string(kLostHost)));
+    ASSERT_TRUE(up(kLostHost));
     const std::string address = "10.77.42.2";
     const std::string log = (dir_ / "events.log").string();
     for (const auto& [value, kind, data] :
