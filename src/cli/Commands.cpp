@@ -5,6 +5,11 @@ namespace velkaro::cli {
 std::vector<AddCommand> allCommands() {
     return {
         // One line per subcommand file.
+        addSettingsCommand,
+        addSampleCommand,
+        addTopCommand,
+        addInfoCommand,
+        addMailCommand,
     };
 }
 

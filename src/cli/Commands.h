@@ -22,4 +22,10 @@ using AddCommand = std::function<void(CLI::App&, Context&)>;
 // Each subcommand lives in a file of its own and is listed in Commands.cpp.
 std::vector<AddCommand> allCommands();
 
+void addSettingsCommand(CLI::App& app, Context& context);
+void addSampleCommand(CLI::App& app, Context& context);
+void addTopCommand(CLI::App& app, Context& context);
+void addInfoCommand(CLI::App& app, Context& context);
+void addMailCommand(CLI::App& app, Context& context);
+
 }  // namespace velkaro::cli

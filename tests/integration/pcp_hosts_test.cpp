@@ -101,12 +101,13 @@ const std::vector<std::string> kSystemCounters = {
     "System\\System Up Time", "System\\Processes", "Process(_Total)\\Thread Count",
     "Memory\\Committed Bytes", "Paging File(_Total)\\% Usage"};
 
-// A test host for the length of one test. Numbers are drawn from the process id so that
-// test programs running side by side (ctest -j, two build trees) make hosts of their own.
+// A test host for the length of one test. Numbers 1 to 39 are drawn from the process id so
+// that test programs of two build trees running at once make hosts of their own (the
+// command-line tests use 41 and up).
 class TestHost {
 public:
     explicit TestHost(int offset, const char* mode = "open")
-        : n_(1 + static_cast<int>(::getpid() % 80) * 3 + offset) {
+        : n_(1 + static_cast<int>(::getpid() % 13) * 3 + offset) {
         up_ = hosts("up " + std::to_string(n_) + " " + mode);
     }
     ~TestHost() { hosts("down " + std::to_string(n_)); }

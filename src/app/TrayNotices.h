@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace velkaro {
+
+enum class BalloonIcon { None, Information, Warning, Error };
+
+// The tray icon as the engine sees it. Implementations are safe to call from any thread
+// (the desktop program queues onto its GUI thread; without a desktop they do nothing).
+class TrayNotices {
+public:
+    virtual ~TrayNotices() = default;
+    // Texts longer than the tray allows (tooltip 127, balloon 255, title 63 bytes) are cut
+    // at a character boundary by the implementation.
+    virtual void setTooltip(const std::string& text) = 0;
+    virtual void showBalloon(const std::string& text, const std::string& title, BalloonIcon icon,
+                             int timeoutSeconds) = 0;
+    // Flashes the icon between its frames (the visual notice); `on` false stops it.
+    virtual void animate(bool on) = 0;
+};
+
+// For programs without a tray.
+class NoTray final : public TrayNotices {
+public:
+    void setTooltip(const std::string&) override {}
+    void showBalloon(const std::string&, const std::string&, BalloonIcon, int) override {}
+    void animate(bool) override {}
+};
+
+}  // namespace velkaro

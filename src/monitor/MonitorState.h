@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "monitor/ResourceModel.h"
+
+namespace velkaro {
+
+enum class ConnectState : int { Ready = 0, Connecting = 1, Failed = 2 };
+
+// A whole copy of the monitor's record, taken under its lock.
+struct MonitorSnapshot {
+    std::string hostName;
+    std::string hostAddress;
+    ResourceSample current;
+    SampleTotals totals;
+    UptimeParts uptime;
+    std::string bootDate;
+    std::string bootTime;
+    bool sampleValid = false;
+};
+
+// The one record of the connected host and its latest values. Flags are atomics; texts
+// and samples are replaced whole under a short lock, so a reader on another thread never
+// sees half of a text or a 64-bit value.
+class MonitorState {
+public:
+    std::atomic<ConnectState> connectState{ConnectState::Ready};
+    std::atomic<int> sampleValid{0};
+    std::atomic<int> sampleUpdating{0};
+    std::atomic<int> hostChanged{0};
+    std::atomic<std::int32_t> currentEntryIndex{0};
+
+    void setHost(std::string name, std::string address);
+    [[nodiscard]] std::string hostName() const;
+    [[nodiscard]] std::string hostAddress() const;
+
+    void setBoot(std::string date, std::string time);
+    [[nodiscard]] std::string bootDate() const;
+    [[nodiscard]] std::string bootTime() const;
+
+    void setCurrent(const ResourceSample& sample);
+    [[nodiscard]] ResourceSample current() const;
+
+    void resetTotals();
+    void addToTotals(const ResourceSample& sample);
+    void advanceTotals();
+    [[nodiscard]] SampleTotals totals() const;
+
+    void setUptime(UptimeParts parts);
+    [[nodiscard]] UptimeParts uptime() const;
+
+    [[nodiscard]] MonitorSnapshot snapshot() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::string hostName_;
+    std::string hostAddress_;
+    std::string bootDate_;
+    std::string bootTime_;
+    ResourceSample current_;
+    SampleTotals totals_;
+    UptimeParts uptime_;
+};
+
+}  // namespace velkaro
