@@ -68,29 +68,50 @@ double pcpDaemonsCpuUs() {
     return total;
 }
 
+// One source on this machine with an open query; `ready` is false when the source cannot
+// reach it (no pmcd), and the benchmark is then skipped.
 struct Fixture {
     SystemClock clock;
     std::unique_ptr<Source> source;
-    bool pcp;
+    QueryHandle query = 0;
+    bool ready = false;
 
-    explicit Fixture(bool usePcp) : pcp(usePcp) {
+    Fixture(benchmark::State& state, bool usePcp) {
         if (usePcp) {
             source = std::make_unique<PcpSource>();
         } else {
             source = std::make_unique<ProcfsSource>(clock);
         }
+        if (source->connectMachine(kMachine) != kSuccess) {
+            state.SkipWithError("no pmcd on 127.0.0.1 (scripts/services/pmcd.sh start)");
+            return;
+        }
+        ready = source->openQuery(query) == kSuccess;
+    }
+    ~Fixture() {
+        if (ready) source->closeQuery(query);
     }
 };
 
-void fullSample(benchmark::State& state, bool usePcp) {
-    Fixture f(usePcp);
-    Source& s = *f.source;
-    if (s.connectMachine(kMachine) != kSuccess) {
-        state.SkipWithError("no pmcd on 127.0.0.1 (scripts/services/pmcd.sh start)");
-        return;
+// The two collections of a sample and the reading of every counter (removed afterwards
+// when `remove` is set, as the Top 10 does).
+void collectAndRead(Source& s, QueryHandle q, const std::vector<CounterHandle>& handles,
+                    bool remove) {
+    s.collectQueryData(q);
+    s.collectQueryData(q);
+    for (CounterHandle h : handles) {
+        std::int64_t v = 0;
+        s.formattedLarge(h, v);
+        benchmark::DoNotOptimize(v);
+        if (remove) s.removeCounter(h);
     }
-    QueryHandle q = 0;
-    s.openQuery(q);
+}
+
+void fullSample(benchmark::State& state, bool usePcp) {
+    Fixture f(state, usePcp);
+    if (!f.ready) return;
+    Source& s = *f.source;
+    const QueryHandle q = f.query;
     std::vector<CounterHandle> handles;
     for (const std::string& p : fullQuery(s)) {
         CounterHandle c = 0;
@@ -99,15 +120,7 @@ void fullSample(benchmark::State& state, bool usePcp) {
     auto* pcp = dynamic_cast<PcpSource*>(&s);
     const long fetchesBefore = pcp ? pcp->fetches() : 0;
     const double daemonsBefore = usePcp ? pcpDaemonsCpuUs() : 0;
-    for (auto _ : state) {
-        s.collectQueryData(q);
-        s.collectQueryData(q);
-        for (CounterHandle h : handles) {
-            std::int64_t v = 0;
-            s.formattedLarge(h, v);
-            benchmark::DoNotOptimize(v);
-        }
-    }
+    for (auto _ : state) collectAndRead(s, q, handles, false);
     state.counters["counters"] = static_cast<double>(handles.size());
     if (usePcp) {
         state.counters["fetches_per_collection"] =
@@ -116,18 +129,13 @@ void fullSample(benchmark::State& state, bool usePcp) {
         state.counters["pmcd_cpu_us"] = benchmark::Counter(pcpDaemonsCpuUs() - daemonsBefore,
                                                            benchmark::Counter::kAvgIterations);
     }
-    s.closeQuery(q);
 }
 
 void top10Sample(benchmark::State& state, bool usePcp) {
-    Fixture f(usePcp);
+    Fixture f(state, usePcp);
+    if (!f.ready) return;
     Source& s = *f.source;
-    if (s.connectMachine(kMachine) != kSuccess) {
-        state.SkipWithError("no pmcd on 127.0.0.1 (scripts/services/pmcd.sh start)");
-        return;
-    }
-    QueryHandle q = 0;
-    s.openQuery(q);
+    const QueryHandle q = f.query;
     std::size_t processes = 0;
     const double daemonsBefore = usePcp ? pcpDaemonsCpuUs() : 0;
     for (auto _ : state) {
@@ -144,14 +152,7 @@ void top10Sample(benchmark::State& state, bool usePcp) {
                 handles.push_back(c);
             }
         }
-        s.collectQueryData(q);
-        s.collectQueryData(q);
-        for (CounterHandle h : handles) {
-            std::int64_t v = 0;
-            s.formattedLarge(h, v);
-            benchmark::DoNotOptimize(v);
-            s.removeCounter(h);
-        }
+        collectAndRead(s, q, handles, true);
         processes = handles.size();
     }
     state.counters["processes"] = static_cast<double>(processes);
@@ -159,7 +160,6 @@ void top10Sample(benchmark::State& state, bool usePcp) {
         state.counters["pmcd_cpu_us"] = benchmark::Counter(pcpDaemonsCpuUs() - daemonsBefore,
                                                            benchmark::Counter::kAvgIterations);
     }
-    s.closeQuery(q);
 }
 
 void BM_ProcfsFullSample(benchmark::State& s) {
