@@ -53,6 +53,8 @@ disallow ":*" : store;
 allow "local:*" : all;
 CONF
     chown -R pcp:pcp "$state"/run "$state"/log "$state"/var
+    # Agents write their logs into the working folder: keep it the host's own.
+    cd "$state/log"
     ip netns exec "$ns" env PCP_RUN_DIR="$state/run" PCP_LOG_DIR="$state/log" \
       PCP_VAR_DIR="$state/var" \
       "$bin/pmcd" -f -A -H "$ns" -n /var/lib/pcp/pmns/root -c "$state/pmcd.conf" \

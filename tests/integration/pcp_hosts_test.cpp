@@ -28,10 +28,6 @@ bool hosts(const std::string& args) {
     return std::system((kScript + " " + args + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string address(int n) {
-    return "10.77." + std::to_string(n) + ".2";
-}
-
 std::string counterPath(const std::string& machine, const std::string& rest) {
     return "\\\\" + machine + "\\" + rest;
 }
@@ -105,26 +101,36 @@ const std::vector<std::string> kSystemCounters = {
     "System\\System Up Time", "System\\Processes", "Process(_Total)\\Thread Count",
     "Memory\\Committed Bytes", "Paging File(_Total)\\% Usage"};
 
+// A test host for the length of one test. Numbers 1 to 39 are drawn from the process id so
+// that test programs of two build trees running at once make hosts of their own (the
+// command-line tests use 41 and up).
+class TestHost {
+public:
+    explicit TestHost(int offset, const char* mode = "open")
+        : n_(1 + static_cast<int>(::getpid() % 13) * 3 + offset) {
+        up_ = hosts("up " + std::to_string(n_) + " " + mode);
+    }
+    ~TestHost() { hosts("down " + std::to_string(n_)); }
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    [[nodiscard]] bool up() const { return up_; }
+    [[nodiscard]] std::string address() const { return "10.77." + std::to_string(n_) + ".2"; }
+    [[nodiscard]] std::string innerLink() const { return "vk" + std::to_string(n_) + "-ns"; }
+    bool run(const std::string& what) { return hosts(what + " " + std::to_string(n_)); }
+
+private:
+    int n_;
+    bool up_ = false;
+};
+
 class PcpHosts : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (::geteuid() != 0) {
-            skipReason() = "network namespaces need root";
-        } else if (std::system("command -v ip >/dev/null && test -x /usr/lib/pcp/bin/pmcd") != 0) {
-            skipReason() = "ip (iproute2) or pcp is not installed";
-        } else if (!hosts("up 1 open") || !hosts("up 2 closed")) {
-            skipReason() = "could not make the test hosts (network namespaces with pmcd)";
-        }
-    }
-    static void TearDownTestSuite() {
-        for (int n : {1, 2, 3}) hosts("down " + std::to_string(n));
-    }
     void SetUp() override {
-        if (!skipReason().empty()) GTEST_SKIP() << skipReason();
-    }
-    static std::string& skipReason() {
-        static std::string reason;
-        return reason;
+        if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+        if (std::system("command -v ip >/dev/null && test -x /usr/lib/pcp/bin/pmcd") != 0) {
+            GTEST_SKIP() << "ip (iproute2) or pcp is not installed";
+        }
     }
     PcpSource pcp;
 };
@@ -133,25 +139,27 @@ TEST_F(PcpHosts, ARemoteHostShowsItsOwnNetwork) {
     SystemClock clock;
     ProcfsSource procfs(clock);
     SourceRouter router({&procfs, &procfs}, {&pcp, &pcp});
-    const std::string h1 = address(1);
+    TestHost host(0);
+    ASSERT_TRUE(host.up()) << "could not make a test host (network namespace with pmcd)";
+    const std::string h1 = host.address();
     ASSERT_FALSE(router.isLocal(h1));
     ASSERT_EQ(router.connectMachine(h1), kSuccess);
     // The namespace's interfaces, not this machine's: its end of the veth pair and its own
     // loopback, last.
     EXPECT_EQ(instances(router, h1, "Network Interface"),
-              (std::vector<std::string>{"vk1-ns", "lo (Loopback)"}));
+              (std::vector<std::string>{host.innerLink(), "lo (Loopback)"}));
     const std::vector<std::string> procs = instances(router, h1, "Process");
     ASSERT_GT(procs.size(), 2u);
 
-    Sampled s(
-        router, h1,
-        {"System\\System Up Time", "Processor(_Total)\\% Processor Time", "System\\Processes",
-         "Process(_Total)\\Thread Count", "Memory\\Committed Bytes", "Memory\\Pages/sec",
-         "Paging File(_Total)\\% Usage", "PhysicalDisk(_Total)\\Disk Read Bytes/sec",
-         "PhysicalDisk(_Total)\\Disk Write Bytes/sec", "PhysicalDisk(_Total)\\% Disk Read Time",
-         "PhysicalDisk(_Total)\\% Disk Write Time", "Network Interface(vk1-ns)\\Bytes Received/sec",
-         "Network Interface(vk1-ns)\\Bytes Sent/sec",
-         "Process(" + procs.front() + ")\\Working Set"});
+    Sampled s(router, h1,
+              {"System\\System Up Time", "Processor(_Total)\\% Processor Time", "System\\Processes",
+               "Process(_Total)\\Thread Count", "Memory\\Committed Bytes", "Memory\\Pages/sec",
+               "Paging File(_Total)\\% Usage", "PhysicalDisk(_Total)\\Disk Read Bytes/sec",
+               "PhysicalDisk(_Total)\\Disk Write Bytes/sec",
+               "PhysicalDisk(_Total)\\% Disk Read Time", "PhysicalDisk(_Total)\\% Disk Write Time",
+               "Network Interface(" + host.innerLink() + ")\\Bytes Received/sec",
+               "Network Interface(" + host.innerLink() + ")\\Bytes Sent/sec",
+               "Process(" + procs.front() + ")\\Working Set"});
     const long before = pcp.fetches();
     ASSERT_EQ(s.collect(), kSuccess);
     EXPECT_EQ(pcp.fetches() - before, 1) << "one round trip for the whole query";
@@ -166,7 +174,9 @@ TEST_F(PcpHosts, ARemoteHostShowsItsOwnNetwork) {
 }
 
 TEST_F(PcpHosts, RefusedProcessDataLeavesAnEmptyProcessList) {
-    const std::string h2 = address(2);
+    TestHost host(1, "closed");
+    ASSERT_TRUE(host.up()) << "could not make a test host (network namespace with pmcd)";
+    const std::string h2 = host.address();
     ASSERT_EQ(pcp.connectMachine(h2), kSuccess);
     EXPECT_TRUE(instances(pcp, h2, "Process").empty());
     CounterHandle c = 0;
@@ -183,32 +193,32 @@ TEST_F(PcpHosts, RefusedProcessDataLeavesAnEmptyProcessList) {
 }
 
 TEST_F(PcpHosts, AHostThatStopsFailsWithinItsTimeOut) {
-    ASSERT_TRUE(hosts("up 3 open"));
-    const std::string h3 = address(3);
+    TestHost host(2);
+    ASSERT_TRUE(host.up()) << "could not make a test host (network namespace with pmcd)";
+    const std::string h3 = host.address();
     ASSERT_EQ(pcp.connectMachine(h3), kSuccess);
     Sampled s(pcp, h3, {"System\\System Up Time"});
     ASSERT_EQ(s.collect(), kSuccess);
 
     // It stops answering while the connection stays open: the request time-out (5 s) ends
     // the wait.
-    ASSERT_TRUE(hosts("freeze 3"));
+    ASSERT_TRUE(host.run("freeze"));
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(s.collect(), PDH_CSTATUS_NO_MACHINE);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
     EXPECT_EQ(s.collect(), PDH_CSTATUS_NO_MACHINE) << "a lost host stays lost for its query";
 
     // Its pmcd is gone: connecting again is refused at once.
-    ASSERT_TRUE(hosts("stop 3"));
+    ASSERT_TRUE(host.run("stop"));
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(pcp.connectMachine(h3), PDH_CANNOT_CONNECT_MACHINE);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
 
     // The host comes back: a new connection serves it again.
-    ASSERT_TRUE(hosts("up 3 open"));
+    ASSERT_TRUE(host.run("up"));
     ASSERT_EQ(pcp.connectMachine(h3), kSuccess);
     Sampled again(pcp, h3, {"System\\System Up Time"});
     EXPECT_EQ(again.collect(), kSuccess);
-    hosts("down 3");
 }
 
 TEST(ThisMachine, ProcfsAgreesWithProc) {

@@ -19,7 +19,7 @@ std::optional<std::string> readSmallFile(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string out;
-    char buf[8192];
+    char buf[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
@@ -260,14 +260,28 @@ std::optional<PidStat> parsePidStat(const std::string& text) {
     return s;
 }
 
+namespace {
+
+// Per-process files are read hundreds of times a sample: build their paths plainly.
+std::optional<std::string> readPidFile(const fs::path& proc, int pid, const char* name) {
+    std::string path = proc.native();
+    path += '/';
+    path += std::to_string(pid);
+    path += '/';
+    path += name;
+    return readSmallFile(path);
+}
+
+}  // namespace
+
 std::optional<PidStat> readPidStat(const fs::path& proc, int pid) {
-    const std::optional<std::string> text = readSmallFile(proc / std::to_string(pid) / "stat");
+    const std::optional<std::string> text = readPidFile(proc, pid, "stat");
     if (!text) return std::nullopt;
     return parsePidStat(*text);
 }
 
 std::optional<PidMemory> readPidMemory(const fs::path& proc, int pid) {
-    const std::optional<std::string> text = readSmallFile(proc / std::to_string(pid) / "status");
+    const std::optional<std::string> text = readPidFile(proc, pid, "status");
     if (!text) return std::nullopt;
     const std::map<std::string, std::uint64_t> kv = parseKeyValues(*text);
     PidMemory m;
@@ -283,7 +297,7 @@ std::optional<PidMemory> readPidMemory(const fs::path& proc, int pid) {
 }
 
 std::optional<PidIo> readPidIo(const fs::path& proc, int pid) {
-    const std::optional<std::string> text = readSmallFile(proc / std::to_string(pid) / "io");
+    const std::optional<std::string> text = readPidFile(proc, pid, "io");
     if (!text) return std::nullopt;
     const std::map<std::string, std::uint64_t> kv = parseKeyValues(*text);
     auto r = kv.find("rchar");

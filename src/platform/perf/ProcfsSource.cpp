@@ -114,7 +114,9 @@ bool isRate(Form f) {
 }  // namespace
 
 ProcfsSource::ProcfsSource(const Clock& clock, fs::path root)
-    : clock_(clock), root_(std::move(root)) {}
+    : clock_(clock),
+      root_(std::move(root)),
+      cores_(std::max<std::int64_t>(1, ::sysconf(_SC_NPROCESSORS_CONF))) {}
 
 Status ProcfsSource::connectMachine(const std::string& /*machine*/) {
     return procfs::readUptime(proc()) ? kSuccess : PDH_CANNOT_CONNECT_MACHINE;
@@ -140,12 +142,20 @@ void ProcfsSource::refreshProcessNames() {
     const std::vector<int> pids = procfs::listPids(proc());
     std::vector<std::string> commands;
     std::vector<ProcessRef> refs;
+    std::map<int, Known> known;
     for (int pid : pids) {
-        if (std::optional<procfs::PidStat> s = procfs::readPidStat(proc(), pid)) {
-            commands.push_back(s->comm);
-            refs.push_back(ProcessRef{pid, s->startTime});
+        auto it = known_.find(pid);
+        if (it != known_.end()) {
+            known.insert(*it);
+        } else if (std::optional<procfs::PidStat> s = procfs::readPidStat(proc(), pid)) {
+            known.emplace(pid, Known{s->comm, s->startTime});
+        } else {
+            continue;
         }
+        commands.push_back(known.at(pid).comm);
+        refs.push_back(ProcessRef{pid, known.at(pid).startTime});
     }
+    known_ = std::move(known);
     const std::vector<std::string> names = instance_names::processNames(commands);
     processByName_.clear();
     for (std::size_t i = 0; i < names.size(); ++i) processByName_[names[i]] = refs[i];
@@ -223,6 +233,13 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
             c.rate.push(r);
         } else {
             c.rate.reset();
+        }
+    }
+    for (const auto& [pid, st] : cache.stats) {
+        if (st) {
+            known_[pid] = Known{st->comm, st->startTime};
+        } else {
+            known_.erase(pid);
         }
     }
     ++q->second.collections;
@@ -405,11 +422,7 @@ Status ProcfsSource::formattedLarge(CounterHandle counter, std::int64_t& value) 
         return PDH_INVALID_DATA;
     }
     if (c.status != kSuccess) return c.status;
-    std::int64_t cores = 1;
-    if (c.kind->form == Form::PercentPerCore) {
-        cores = std::max<std::int64_t>(1, ::sysconf(_SC_NPROCESSORS_CONF));
-    }
-    value = c.rate.value(c.kind->form, cores);
+    value = c.rate.value(c.kind->form, cores_);
     return kSuccess;
 }
 

@@ -83,7 +83,15 @@ private:
     std::map<CounterHandle, Counter> counters_;
     std::uint64_t nextHandle_ = 1;
     std::map<std::string, ProcessRef> processByName_;
+    // Command name and start of every process seen, refreshed by each collection that
+    // reads it, so that listing the processes reads only those that are new.
+    struct Known {
+        std::string comm;
+        std::uint64_t startTime = 0;
+    };
+    std::map<int, Known> known_;
     int ioAccounting_ = -1;  // unknown, 0, 1
+    const std::int64_t cores_;
 };
 
 }  // namespace velkaro::perf
