@@ -5,6 +5,7 @@ namespace velkaro::cli {
 std::vector<AddCommand> allCommands() {
     return {
         // One line per subcommand file.
+        addSettingsCommand,
     };
 }
 

@@ -22,4 +22,6 @@ using AddCommand = std::function<void(CLI::App&, Context&)>;
 // Each subcommand lives in a file of its own and is listed in Commands.cpp.
 std::vector<AddCommand> allCommands();
 
+void addSettingsCommand(CLI::App& app, Context& context);
+
 }  // namespace velkaro::cli

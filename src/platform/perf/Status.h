@@ -9,7 +9,9 @@ namespace velkaro::perf {
 // (they are shown to the operator that way).
 using Status = std::int32_t;
 
-constexpr Status toStatus(std::uint32_t code) { return static_cast<Status>(code); }
+constexpr Status toStatus(std::uint32_t code) {
+    return static_cast<Status>(code);
+}
 
 constexpr Status kSuccess = 0;
 constexpr Status PDH_CSTATUS_NO_MACHINE = toStatus(0x800007D0);
@@ -28,6 +30,8 @@ constexpr Status PDH_CSTATUS_INVALID_DATA = toStatus(0xC0000BBA);
 constexpr Status PDH_ACCESS_DENIED = toStatus(0xC0000BDB);
 
 // Success or a warning-free informational code.
-constexpr bool succeeded(Status s) { return s == kSuccess; }
+constexpr bool succeeded(Status s) {
+    return s == kSuccess;
+}
 
 }  // namespace velkaro::perf

@@ -1,0 +1,71 @@
+#include "platform/perf/CounterPath.h"
+
+#include <cctype>
+
+#include "platform/perf/CounterNames.h"
+
+namespace velkaro::perf {
+
+namespace {
+
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+}  // namespace
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> indexOfEnglishName(std::string_view name) {
+    for (const CounterName& c : kCounterNames) {
+        if (equalNoCase(c.name, name)) return c.index;
+    }
+    return std::nullopt;
+}
+
+std::string CounterPath::text() const {
+    std::string out;
+    if (!machine.empty()) out = "\\\\" + machine;
+    out += "\\" + object;
+    if (hasInstance) out += "(" + instance + ")";
+    out += "\\" + counter;
+    return out;
+}
+
+std::optional<CounterPath> parseCounterPath(std::string_view path) {
+    CounterPath p;
+    std::string_view rest = path;
+    if (rest.starts_with("\\\\")) {
+        rest.remove_prefix(2);
+        const std::size_t slash = rest.find('\\');
+        if (slash == std::string_view::npos) return std::nullopt;
+        p.machine = std::string(rest.substr(0, slash));
+        rest.remove_prefix(slash);
+    }
+    if (!rest.starts_with('\\')) return std::nullopt;
+    rest.remove_prefix(1);
+
+    const std::size_t objectEnd = rest.find_first_of("(\\");
+    if (objectEnd == std::string_view::npos || objectEnd == 0) return std::nullopt;
+    p.object = std::string(rest.substr(0, objectEnd));
+    if (rest[objectEnd] == '(') {
+        const std::size_t close = rest.rfind(")\\");
+        if (close == std::string_view::npos || close < objectEnd) return std::nullopt;
+        p.hasInstance = true;
+        p.instance = std::string(rest.substr(objectEnd + 1, close - objectEnd - 1));
+        rest.remove_prefix(close + 2);
+    } else {
+        rest.remove_prefix(objectEnd + 1);
+    }
+    if (rest.empty()) return std::nullopt;
+    p.counter = std::string(rest);
+    return p;
+}
+
+}  // namespace velkaro::perf

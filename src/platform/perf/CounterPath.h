@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velkaro::perf {
+
+// A counter path taken apart: "\\machine\object(instance)\counter", "\\machine\object\counter",
+// or the same without the leading "\\machine".
+struct CounterPath {
+    std::string machine;  // empty when the path names none
+    std::string object;
+    std::string instance;  // empty for counters of single-instance objects
+    bool hasInstance = false;
+    std::string counter;
+
+    // The path in its usual form ("\\m\Object(inst)\Counter").
+    [[nodiscard]] std::string text() const;
+    friend bool operator==(const CounterPath&, const CounterPath&) = default;
+};
+
+// Parses a path. Instance names may hold parentheses and backslashes ("lo (Loopback)",
+// "(sd-pam)"): the instance runs from the first '(' after the object name to the last ")\".
+// Nothing for a path without an object or counter name.
+std::optional<CounterPath> parseCounterPath(std::string_view path);
+
+// Compares two names without regard to ASCII case, as object and counter names are compared.
+bool equalNoCase(std::string_view a, std::string_view b);
+
+}  // namespace velkaro::perf

@@ -1,0 +1,63 @@
+#include "platform/perf/InstanceNames.h"
+
+#include <algorithm>
+#include <map>
+
+namespace velkaro::perf::instance_names {
+
+namespace {
+constexpr const char* kLoopback = "lo";
+constexpr const char* kLoopbackName = "lo (Loopback)";
+}  // namespace
+
+std::vector<std::string> processNames(const std::vector<std::string>& commands) {
+    std::map<std::string, int> seen;
+    std::vector<std::string> out;
+    out.reserve(commands.size());
+    for (const std::string& c : commands) {
+        const int n = seen[c]++;
+        out.push_back(n == 0 ? c : c + "#" + std::to_string(n));
+    }
+    return out;
+}
+
+std::vector<std::string> diskNames(std::vector<std::string> devices) {
+    std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        out.push_back(std::to_string(i) + " " + devices[i]);
+    }
+    return out;
+}
+
+std::string deviceOfDisk(const std::string& instance) {
+    const std::size_t space = instance.find(' ');
+    if (space == std::string::npos || space == 0) return instance;
+    for (std::size_t i = 0; i < space; ++i) {
+        if (instance[i] < '0' || instance[i] > '9') return instance;
+    }
+    return instance.substr(space + 1);
+}
+
+std::vector<std::string> interfaceNames(const std::vector<std::pair<std::string, bool>>& ifaces) {
+    std::vector<std::string> up, down;
+    bool loopback = false;
+    for (const auto& [name, isUp] : ifaces) {
+        if (name == kLoopback) {
+            loopback = true;
+        } else {
+            (isUp ? up : down).push_back(name);
+        }
+    }
+    up.insert(up.end(), down.begin(), down.end());
+    if (loopback) up.emplace_back(kLoopbackName);
+    return up;
+}
+
+std::string kernelInterface(const std::string& instance) {
+    return instance == kLoopbackName ? kLoopback : instance;
+}
+
+}  // namespace velkaro::perf::instance_names

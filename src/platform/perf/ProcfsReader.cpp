@@ -1,0 +1,295 @@
+#include "platform/perf/ProcfsReader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace velkaro::perf::procfs {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> readSmallFile(const fs::path& file) {
+    // /proc files report a size of 0, so read until the end rather than by size.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+namespace {
+
+bool toU64(std::string_view s, std::uint64_t& out) {
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        if (j > i) out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+template <typename F>
+void forEachLine(const std::string& text, F&& f) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        f(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::optional<CpuTimes> parseCpuLine(const std::vector<std::string_view>& w) {
+    // user nice system idle iowait irq softirq steal [guest guest_nice]; guest time is
+    // already inside user and nice.
+    if (w.size() < 5) return std::nullopt;
+    std::uint64_t v[8] = {};
+    for (std::size_t i = 1; i < w.size() && i <= 8; ++i) {
+        if (!toU64(w[i], v[i - 1])) return std::nullopt;
+    }
+    CpuTimes t;
+    t.busy = v[0] + v[1] + v[2] + v[5] + v[6] + v[7];
+    t.total = t.busy + v[3] + v[4];
+    return t;
+}
+
+}  // namespace
+
+std::optional<CpuStat> readCpuStat(const fs::path& proc) {
+    const std::optional<std::string> text = readSmallFile(proc / "stat");
+    if (!text) return std::nullopt;
+    CpuStat stat;
+    bool haveAll = false;
+    forEachLine(*text, [&](std::string_view line) {
+        if (!line.starts_with("cpu")) return;
+        const std::vector<std::string_view> w = words(line);
+        const std::optional<CpuTimes> t = parseCpuLine(w);
+        if (!t) return;
+        if (w[0] == "cpu") {
+            stat.all = *t;
+            haveAll = true;
+            return;
+        }
+        std::uint64_t n = 0;
+        if (toU64(w[0].substr(3), n)) stat.perCpu.emplace_back(static_cast<int>(n), *t);
+    });
+    if (!haveAll) return std::nullopt;
+    std::sort(stat.perCpu.begin(), stat.perCpu.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return stat;
+}
+
+namespace {
+
+std::map<std::string, std::uint64_t> parseKeyValues(const std::string& text) {
+    std::map<std::string, std::uint64_t> out;
+    forEachLine(text, [&](std::string_view line) {
+        std::vector<std::string_view> w = words(line);
+        if (w.size() < 2) return;
+        std::string_view key = w[0];
+        if (key.ends_with(':')) key.remove_suffix(1);
+        std::uint64_t v = 0;
+        if (toU64(w[1], v)) out[std::string(key)] = v;
+    });
+    return out;
+}
+
+}  // namespace
+
+std::map<std::string, std::uint64_t> readKeyValues(const fs::path& file) {
+    const std::optional<std::string> text = readSmallFile(file);
+    return text ? parseKeyValues(*text) : std::map<std::string, std::uint64_t>{};
+}
+
+std::optional<double> readUptime(const fs::path& proc) {
+    const std::optional<std::string> text = readSmallFile(proc / "uptime");
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
+    in.imbue(std::locale::classic());
+    double up = 0;
+    if (!(in >> up) || up < 0) return std::nullopt;
+    return up;
+}
+
+std::optional<std::uint64_t> readThreadTotal(const fs::path& proc) {
+    const std::optional<std::string> text = readSmallFile(proc / "loadavg");
+    if (!text) return std::nullopt;
+    const std::vector<std::string_view> w = words(std::string_view(*text).substr(
+        0, text->find('\n') == std::string::npos ? text->size() : text->find('\n')));
+    if (w.size() < 4) return std::nullopt;
+    const std::size_t slash = w[3].find('/');
+    std::uint64_t total = 0;
+    if (slash == std::string_view::npos || !toU64(w[3].substr(slash + 1), total)) {
+        return std::nullopt;
+    }
+    return total;
+}
+
+std::vector<DiskStat> readDiskStats(const fs::path& proc) {
+    std::vector<DiskStat> out;
+    const std::optional<std::string> text = readSmallFile(proc / "diskstats");
+    if (!text) return out;
+    forEachLine(*text, [&](std::string_view line) {
+        // major minor name reads merged sectors ms writes merged sectors ms ...
+        const std::vector<std::string_view> w = words(line);
+        if (w.size() < 11) return;
+        DiskStat d;
+        d.device = std::string(w[2]);
+        if (toU64(w[5], d.sectorsRead) && toU64(w[6], d.readMs) && toU64(w[9], d.sectorsWritten) &&
+            toU64(w[10], d.writeMs)) {
+            out.push_back(d);
+        }
+    });
+    return out;
+}
+
+std::vector<std::string> wholeDisks(const fs::path& sys, const std::vector<DiskStat>& stats) {
+    std::vector<std::string> out;
+    for (const DiskStat& d : stats) {
+        const std::string& n = d.device;
+        if (n.starts_with("loop") || n.starts_with("ram") || n.starts_with("zram") ||
+            n.starts_with("dm-") || n.starts_with("md")) {
+            continue;
+        }
+        std::error_code ec;
+        if (fs::exists(sys / "block" / n, ec)) out.push_back(n);
+    }
+    return out;
+}
+
+std::vector<NetStat> readNetDev(const fs::path& proc) {
+    std::vector<NetStat> out;
+    const std::optional<std::string> text = readSmallFile(proc / "net" / "dev");
+    if (!text) return out;
+    forEachLine(*text, [&](std::string_view line) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || line.find('|') != std::string_view::npos) return;
+        const std::vector<std::string_view> name = words(line.substr(0, colon));
+        const std::vector<std::string_view> w = words(line.substr(colon + 1));
+        if (name.size() != 1 || w.size() < 9) return;
+        NetStat s;
+        s.name = std::string(name[0]);
+        if (toU64(w[0], s.received) && toU64(w[8], s.sent)) out.push_back(s);
+    });
+    return out;
+}
+
+bool interfaceUp(const fs::path& sys, const std::string& name) {
+    const std::optional<std::string> text = readSmallFile(sys / "class" / "net" / name / "flags");
+    if (!text) return true;
+    std::uint64_t flags = 0;
+    try {
+        flags = std::stoull(*text, nullptr, 16);
+    } catch (const std::exception&) {
+        return true;
+    }
+    return (flags & 0x1) != 0;
+}
+
+std::vector<SwapArea> readSwaps(const fs::path& proc) {
+    std::vector<SwapArea> out;
+    const std::optional<std::string> text = readSmallFile(proc / "swaps");
+    if (!text) return out;
+    forEachLine(*text, [&](std::string_view line) {
+        // Filename Type Size Used Priority; the name may hold escaped spaces ("\040").
+        const std::vector<std::string_view> w = words(line);
+        if (w.size() < 4 || w[0] == "Filename") return;
+        SwapArea a;
+        a.name = std::string(w[0]);
+        if (toU64(w[2], a.sizeKb) && toU64(w[3], a.usedKb)) out.push_back(a);
+    });
+    return out;
+}
+
+std::vector<int> listPids(const fs::path& proc) {
+    std::vector<int> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(proc, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::uint64_t pid = 0;
+        if (!name.empty() && toU64(name, pid) && pid > 0 && pid < 1u << 30) {
+            out.push_back(static_cast<int>(pid));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::optional<PidStat> parsePidStat(const std::string& text) {
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return std::nullopt;
+    }
+    PidStat s;
+    s.comm = text.substr(open + 1, close - open - 1);
+    // Fields after the name, counted from 3 (state) as in proc(5).
+    const std::vector<std::string_view> w = words(std::string_view(text).substr(close + 1));
+    auto field = [&](std::size_t n, std::uint64_t& out) {
+        return w.size() > n - 3 && toU64(w[n - 3], out);
+    };
+    if (!field(10, s.minflt) || !field(12, s.majflt) || !field(14, s.utime) ||
+        !field(15, s.stime) || !field(20, s.threads) || !field(22, s.startTime)) {
+        return std::nullopt;
+    }
+    return s;
+}
+
+std::optional<PidStat> readPidStat(const fs::path& proc, int pid) {
+    const std::optional<std::string> text = readSmallFile(proc / std::to_string(pid) / "stat");
+    if (!text) return std::nullopt;
+    return parsePidStat(*text);
+}
+
+std::optional<PidMemory> readPidMemory(const fs::path& proc, int pid) {
+    const std::optional<std::string> text = readSmallFile(proc / std::to_string(pid) / "status");
+    if (!text) return std::nullopt;
+    const std::map<std::string, std::uint64_t> kv = parseKeyValues(*text);
+    PidMemory m;
+    auto get = [&](const char* key) {
+        auto it = kv.find(key);
+        return it == kv.end() ? 0 : it->second;
+    };
+    // Kernel threads have no memory lines: all three stay 0.
+    m.rssKb = get("VmRSS");
+    m.hwmKb = get("VmHWM");
+    m.swapKb = get("VmSwap");
+    return m;
+}
+
+std::optional<PidIo> readPidIo(const fs::path& proc, int pid) {
+    const std::optional<std::string> text = readSmallFile(proc / std::to_string(pid) / "io");
+    if (!text) return std::nullopt;
+    const std::map<std::string, std::uint64_t> kv = parseKeyValues(*text);
+    auto r = kv.find("rchar");
+    auto w = kv.find("wchar");
+    if (r == kv.end() || w == kv.end()) return std::nullopt;
+    return PidIo{r->second, w->second};
+}
+
+}  // namespace velkaro::perf::procfs

@@ -1,0 +1,485 @@
+#include "platform/perf/ProcfsSource.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/perf/CounterNames.h"
+#include "platform/perf/CounterPath.h"
+#include "platform/perf/InstanceNames.h"
+#include "platform/perf/ProcfsReader.h"
+
+namespace velkaro::perf {
+
+namespace fs = std::filesystem;
+using instance_names::kTotal;
+
+namespace procfs {
+
+// What one collection has read so far, so that several counters share one read of a file.
+struct CollectionCache {
+    CollectionCache(fs::path p, fs::path s, std::uint64_t now)
+        : proc(std::move(p)), sys(std::move(s)), nowNs(now) {}
+    const fs::path proc;
+    const fs::path sys;
+    const std::uint64_t nowNs;
+
+    std::optional<CpuStat> cpu;
+    bool cpuRead = false;
+    std::map<std::string, std::uint64_t> meminfo, vmstat;
+    bool meminfoRead = false, vmstatRead = false;
+    std::vector<DiskStat> disks;
+    std::vector<std::string> whole;
+    bool disksRead = false;
+    std::vector<NetStat> nets;
+    bool netsRead = false;
+    std::vector<SwapArea> swaps;
+    bool swapsRead = false;
+    std::vector<int> pids;
+    bool pidsRead = false;
+    std::map<int, std::optional<PidStat>> stats;
+    std::map<int, std::optional<PidMemory>> memories;
+    std::map<int, std::optional<PidIo>> ios;
+
+    const std::optional<CpuStat>& cpuStat() {
+        if (!cpuRead) cpu = readCpuStat(proc), cpuRead = true;
+        return cpu;
+    }
+    const std::map<std::string, std::uint64_t>& mem() {
+        if (!meminfoRead) meminfo = readKeyValues(proc / "meminfo"), meminfoRead = true;
+        return meminfo;
+    }
+    const std::map<std::string, std::uint64_t>& vm() {
+        if (!vmstatRead) vmstat = readKeyValues(proc / "vmstat"), vmstatRead = true;
+        return vmstat;
+    }
+    void readDisks() {
+        if (disksRead) return;
+        disks = readDiskStats(proc);
+        whole = wholeDisks(sys, disks);
+        disksRead = true;
+    }
+    const std::vector<NetStat>& net() {
+        if (!netsRead) nets = readNetDev(proc), netsRead = true;
+        return nets;
+    }
+    const std::vector<SwapArea>& swapAreas() {
+        if (!swapsRead) swaps = readSwaps(proc), swapsRead = true;
+        return swaps;
+    }
+    const std::vector<int>& allPids() {
+        if (!pidsRead) pids = listPids(proc), pidsRead = true;
+        return pids;
+    }
+    const std::optional<PidStat>& stat(int pid) {
+        auto it = stats.find(pid);
+        if (it == stats.end()) it = stats.emplace(pid, readPidStat(proc, pid)).first;
+        return it->second;
+    }
+    const std::optional<PidMemory>& memory(int pid) {
+        auto it = memories.find(pid);
+        if (it == memories.end()) it = memories.emplace(pid, readPidMemory(proc, pid)).first;
+        return it->second;
+    }
+    const std::optional<PidIo>& io(int pid) {
+        auto it = ios.find(pid);
+        if (it == ios.end()) it = ios.emplace(pid, readPidIo(proc, pid)).first;
+        return it->second;
+    }
+};
+
+}  // namespace procfs
+
+namespace {
+
+std::uint64_t kb(std::uint64_t v) {
+    return v * 1024;
+}
+
+std::uint64_t lookup(const std::map<std::string, std::uint64_t>& m, const char* key) {
+    auto it = m.find(key);
+    return it == m.end() ? 0 : it->second;
+}
+
+std::uint64_t ticksPerSecond() {
+    const long t = ::sysconf(_SC_CLK_TCK);
+    return t > 0 ? static_cast<std::uint64_t>(t) : 100;
+}
+
+bool isRate(Form f) {
+    return f == Form::PerSecond;
+}
+
+}  // namespace
+
+ProcfsSource::ProcfsSource(const Clock& clock, fs::path root)
+    : clock_(clock), root_(std::move(root)) {}
+
+Status ProcfsSource::connectMachine(const std::string& /*machine*/) {
+    return procfs::readUptime(proc()) ? kSuccess : PDH_CANNOT_CONNECT_MACHINE;
+}
+
+Status ProcfsSource::openQuery(QueryHandle& query) {
+    std::lock_guard g(lock_);
+    query = nextHandle_++;
+    queries_[query];
+    return kSuccess;
+}
+
+Status ProcfsSource::closeQuery(QueryHandle query) {
+    std::lock_guard g(lock_);
+    auto it = queries_.find(query);
+    if (it == queries_.end()) return PDH_INVALID_HANDLE;
+    for (CounterHandle c : it->second.counters) counters_.erase(c);
+    queries_.erase(it);
+    return kSuccess;
+}
+
+void ProcfsSource::refreshProcessNames() {
+    const std::vector<int> pids = procfs::listPids(proc());
+    std::vector<std::string> commands;
+    std::vector<ProcessRef> refs;
+    for (int pid : pids) {
+        if (std::optional<procfs::PidStat> s = procfs::readPidStat(proc(), pid)) {
+            commands.push_back(s->comm);
+            refs.push_back(ProcessRef{pid, s->startTime});
+        }
+    }
+    const std::vector<std::string> names = instance_names::processNames(commands);
+    processByName_.clear();
+    for (std::size_t i = 0; i < names.size(); ++i) processByName_[names[i]] = refs[i];
+}
+
+bool ProcfsSource::hasIoAccounting() {
+    if (ioAccounting_ < 0) {
+        const std::vector<int> pids = procfs::listPids(proc());
+        std::error_code ec;
+        ioAccounting_ =
+            (!pids.empty() && fs::exists(proc() / std::to_string(pids.front()) / "io", ec)) ? 1 : 0;
+    }
+    return ioAccounting_ == 1;
+}
+
+Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
+                                CounterHandle& counter) {
+    std::lock_guard g(lock_);
+    auto q = queries_.find(query);
+    if (q == queries_.end()) return PDH_INVALID_HANDLE;
+    const std::optional<CounterPath> p = parseCounterPath(path);
+    if (!p) return PDH_CSTATUS_BAD_COUNTERNAME;
+    const CounterKind* kind = findCounterKind(p->object, p->counter);
+    if (kind == nullptr) return PDH_CSTATUS_NO_COUNTER;
+    const bool io = kind->quantity == Quantity::ProcIoRead ||
+                    kind->quantity == Quantity::ProcIoWrite ||
+                    kind->quantity == Quantity::ProcIoData;
+    if (io && !hasIoAccounting()) return PDH_CSTATUS_NO_COUNTER;
+
+    Counter c;
+    c.query = query;
+    c.kind = kind;
+    c.instance = p->instance;
+    c.hasInstance = p->hasInstance;
+    if (kind->object == index::Process && p->hasInstance && p->instance != kTotal) {
+        // Bound to the process that holds the name now, so a rate never mixes two processes.
+        auto it = processByName_.find(p->instance);
+        if (it == processByName_.end()) {
+            refreshProcessNames();
+            it = processByName_.find(p->instance);
+        }
+        if (it != processByName_.end()) c.process = it->second;
+    }
+    counter = nextHandle_++;
+    counters_.emplace(counter, std::move(c));
+    q->second.counters.push_back(counter);
+    return kSuccess;
+}
+
+Status ProcfsSource::removeCounter(CounterHandle counter) {
+    std::lock_guard g(lock_);
+    auto it = counters_.find(counter);
+    if (it == counters_.end()) return PDH_INVALID_HANDLE;
+    auto& list = queries_.at(it->second.query).counters;
+    list.erase(std::find(list.begin(), list.end(), counter));
+    counters_.erase(it);
+    return kSuccess;
+}
+
+Status ProcfsSource::collectQueryData(QueryHandle query) {
+    std::lock_guard g(lock_);
+    auto q = queries_.find(query);
+    if (q == queries_.end()) return PDH_INVALID_HANDLE;
+    if (q->second.counters.empty()) return PDH_NO_DATA;
+    // The uptime file is the sign of life of the tree.
+    if (!procfs::readUptime(proc())) return PDH_CSTATUS_NO_MACHINE;
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.steadyNow().time_since_epoch());
+    procfs::CollectionCache cache(proc(), sys(), static_cast<std::uint64_t>(now.count()));
+    for (CounterHandle h : q->second.counters) {
+        Counter& c = counters_.at(h);
+        Reading r;
+        c.status = read(c, cache, r);
+        if (c.status == kSuccess) {
+            c.rate.push(r);
+        } else {
+            c.rate.reset();
+        }
+    }
+    ++q->second.collections;
+    return kSuccess;
+}
+
+Status ProcfsSource::read(Counter& c, procfs::CollectionCache& cache, Reading& out) {
+    const bool total = c.hasInstance && c.instance == kTotal;
+    const Quantity quantity = c.kind->quantity;
+    if (objectHasInstances(*englishName(c.kind->object)) != c.hasInstance) {
+        return PDH_CSTATUS_NO_INSTANCE;
+    }
+    out.valid = true;
+    out.base = cache.nowNs;
+    const std::uint64_t nowMs = cache.nowNs / 1000000;
+    switch (quantity) {
+        case Quantity::Uptime: {
+            const std::optional<double> up = procfs::readUptime(cache.proc);
+            if (!up) return PDH_CSTATUS_NO_MACHINE;
+            out.value = static_cast<std::uint64_t>(*up);
+            return kSuccess;
+        }
+        case Quantity::Processes:
+            out.value = cache.allPids().size();
+            return kSuccess;
+        case Quantity::CommittedBytes:
+            out.value = kb(lookup(cache.mem(), "Committed_AS"));
+            return kSuccess;
+        case Quantity::SwapPages:
+            out.value = lookup(cache.vm(), "pswpin") + lookup(cache.vm(), "pswpout");
+            return kSuccess;
+        case Quantity::PagingUsage: {
+            std::uint64_t size = 0, used = 0;
+            if (total) {
+                size = lookup(cache.mem(), "SwapTotal");
+                used = size - std::min(size, lookup(cache.mem(), "SwapFree"));
+            } else {
+                const auto& areas = cache.swapAreas();
+                auto a = std::find_if(areas.begin(), areas.end(),
+                                      [&](const auto& s) { return s.name == c.instance; });
+                if (a == areas.end()) return PDH_CSTATUS_NO_INSTANCE;
+                size = a->sizeKb;
+                used = a->usedKb;
+            }
+            out.value = size == 0 ? 0 : used * 100 / size;
+            return kSuccess;
+        }
+        case Quantity::CpuTime: {
+            const std::optional<procfs::CpuStat>& st = cache.cpuStat();
+            if (!st) return PDH_CSTATUS_NO_MACHINE;
+            const procfs::CpuTimes* t = total ? &st->all : nullptr;
+            for (const auto& [n, times] : st->perCpu) {
+                if (!total && std::to_string(n) == c.instance) t = &times;
+            }
+            if (t == nullptr) return PDH_CSTATUS_NO_INSTANCE;
+            out.value = t->busy;
+            out.base = t->total;
+            return kSuccess;
+        }
+        case Quantity::DiskReadBytes:
+        case Quantity::DiskWriteBytes:
+        case Quantity::DiskReadTime:
+        case Quantity::DiskWriteTime: {
+            cache.readDisks();
+            const std::string device = instance_names::deviceOfDisk(c.instance);
+            std::uint64_t sum = 0, count = 0;
+            for (const procfs::DiskStat& d : cache.disks) {
+                const bool whole = std::find(cache.whole.begin(), cache.whole.end(), d.device) !=
+                                   cache.whole.end();
+                if (!whole || (!total && d.device != device)) continue;
+                ++count;
+                switch (quantity) {
+                    case Quantity::DiskReadBytes:
+                        sum += d.sectorsRead * 512;
+                        break;
+                    case Quantity::DiskWriteBytes:
+                        sum += d.sectorsWritten * 512;
+                        break;
+                    case Quantity::DiskReadTime:
+                        sum += d.readMs;
+                        break;
+                    default:
+                        sum += d.writeMs;
+                        break;
+                }
+            }
+            if (count == 0 && !total) return PDH_CSTATUS_NO_INSTANCE;
+            out.value = sum;
+            if (!isRate(c.kind->form)) out.base = nowMs * std::max<std::uint64_t>(count, 1);
+            return kSuccess;
+        }
+        case Quantity::NetReceived:
+        case Quantity::NetSent: {
+            const std::string name = instance_names::kernelInterface(c.instance);
+            for (const procfs::NetStat& n : cache.net()) {
+                if (n.name != name) continue;
+                out.value = quantity == Quantity::NetReceived ? n.received : n.sent;
+                return kSuccess;
+            }
+            return PDH_CSTATUS_NO_INSTANCE;
+        }
+        default:
+            return readProcess(c, cache, out);
+    }
+}
+
+Status ProcfsSource::readProcess(Counter& c, procfs::CollectionCache& cache, Reading& out) {
+    const Quantity quantity = c.kind->quantity;
+    const bool total = c.instance == kTotal;
+    const std::uint64_t nowMs = cache.nowNs / 1000000;
+    if (total && quantity == Quantity::ProcThreads) {
+        const std::optional<std::uint64_t> threads = procfs::readThreadTotal(cache.proc);
+        if (!threads) return PDH_CSTATUS_NO_MACHINE;
+        out.value = *threads;
+        return kSuccess;
+    }
+    if (quantity == Quantity::ProcCpu) out.base = nowMs;
+
+    // One process's share of the quantity; false when it is gone.
+    auto valueOf = [&](int pid, std::uint64_t startTime, bool checkStart, std::uint64_t& v) {
+        const std::optional<procfs::PidStat>& st = cache.stat(pid);
+        if (!st || (checkStart && st->startTime != startTime)) return false;
+        switch (quantity) {
+            case Quantity::ProcCpu:
+                v = (st->utime + st->stime) * 1000 / ticksPerSecond();
+                break;
+            case Quantity::ProcFaults:
+                v = st->minflt + st->majflt;
+                break;
+            case Quantity::ProcThreads:
+                v = st->threads;
+                break;
+            case Quantity::ProcIoRead:
+            case Quantity::ProcIoWrite:
+            case Quantity::ProcIoData: {
+                // Another user's process: its IO cannot be read and counts as none.
+                const std::optional<procfs::PidIo>& io = cache.io(pid);
+                const std::uint64_t r = io ? io->rchar : 0, w = io ? io->wchar : 0;
+                v = quantity == Quantity::ProcIoRead    ? r
+                    : quantity == Quantity::ProcIoWrite ? w
+                                                        : r + w;
+                break;
+            }
+            default: {
+                const std::optional<procfs::PidMemory>& m = cache.memory(pid);
+                if (!m) return false;
+                v = kb(quantity == Quantity::ProcPageFile     ? m->swapKb
+                       : quantity == Quantity::ProcWorkingSet ? m->rssKb
+                                                              : m->hwmKb);
+                break;
+            }
+        }
+        return true;
+    };
+
+    if (total) {
+        std::uint64_t sum = 0;
+        for (int pid : cache.allPids()) {
+            std::uint64_t v = 0;
+            if (valueOf(pid, 0, false, v)) sum += v;
+        }
+        out.value = sum;
+        return kSuccess;
+    }
+    std::uint64_t v = 0;
+    if (c.process.pid == 0 || !valueOf(c.process.pid, c.process.startTime, true, v)) {
+        return PDH_CSTATUS_NO_INSTANCE;
+    }
+    out.value = v;
+    return kSuccess;
+}
+
+Status ProcfsSource::formattedLarge(CounterHandle counter, std::int64_t& value) {
+    std::lock_guard g(lock_);
+    value = 0;
+    auto it = counters_.find(counter);
+    if (it == counters_.end()) return PDH_INVALID_HANDLE;
+    const Counter& c = it->second;
+    if (queries_.at(c.query).collections == 0 || (c.status == kSuccess && !c.rate.hasReading())) {
+        return PDH_INVALID_DATA;
+    }
+    if (c.status != kSuccess) return c.status;
+    std::int64_t cores = 1;
+    if (c.kind->form == Form::PercentPerCore) {
+        cores = std::max<std::int64_t>(1, ::sysconf(_SC_NPROCESSORS_CONF));
+    }
+    value = c.rate.value(c.kind->form, cores);
+    return kSuccess;
+}
+
+Status ProcfsSource::lookupNameByIndex(const std::string& /*machine*/, std::uint32_t index,
+                                       std::string& name) {
+    const std::optional<std::string_view> english = englishName(index);
+    if (!english) return PDH_INVALID_ARGUMENT;
+    name = std::string(*english);
+    return kSuccess;
+}
+
+Status ProcfsSource::enumObjects(const std::string& /*machine*/) {
+    return kSuccess;
+}
+
+bool ProcfsSource::instancesOf(const std::string& object, std::vector<std::string>& out) {
+    out.clear();
+    const std::optional<std::uint32_t> i = indexOfEnglishName(object);
+    if (!i || !isKnownObject(object)) return false;
+    switch (*i) {
+        case index::System:
+        case index::Memory:
+            return true;
+        case index::Processor: {
+            const std::optional<procfs::CpuStat> st = procfs::readCpuStat(proc());
+            if (!st) return false;
+            for (const auto& [n, t] : st->perCpu) out.push_back(std::to_string(n));
+            break;
+        }
+        case index::PhysicalDisk:
+            out =
+                instance_names::diskNames(procfs::wholeDisks(sys(), procfs::readDiskStats(proc())));
+            break;
+        case index::NetworkInterface: {
+            std::vector<std::pair<std::string, bool>> ifaces;
+            for (const procfs::NetStat& n : procfs::readNetDev(proc())) {
+                ifaces.emplace_back(n.name, procfs::interfaceUp(sys(), n.name));
+            }
+            out = instance_names::interfaceNames(ifaces);
+            return true;  // no "_Total" for interfaces
+        }
+        case index::PagingFile:
+            for (const procfs::SwapArea& a : procfs::readSwaps(proc())) out.push_back(a.name);
+            break;
+        case index::Process: {
+            refreshProcessNames();
+            std::vector<std::pair<int, std::string>> byPid;
+            for (const auto& [name, ref] : processByName_) byPid.emplace_back(ref.pid, name);
+            std::sort(byPid.begin(), byPid.end());
+            for (auto& [pid, name] : byPid) out.push_back(std::move(name));
+            break;
+        }
+        default:
+            return false;
+    }
+    out.emplace_back(kTotal);
+    return true;
+}
+
+Status ProcfsSource::enumObjectItems(const std::string& /*machine*/, const std::string& object,
+                                     std::vector<std::string>& instances,
+                                     std::vector<std::string>& counters) {
+    std::lock_guard g(lock_);
+    counters.clear();
+    if (!instancesOf(object, instances)) return PDH_CSTATUS_NO_OBJECT;
+    counters = counterNamesOf(object);
+    if (equalNoCase(object, *englishName(index::Process)) && !hasIoAccounting()) {
+        std::erase_if(counters, [](const std::string& n) { return n.starts_with("IO "); });
+    }
+    return kSuccess;
+}
+
+}  // namespace velkaro::perf

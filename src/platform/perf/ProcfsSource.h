@@ -1,0 +1,89 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/perf/CounterKinds.h"
+#include "platform/perf/HostRegistry.h"
+#include "platform/perf/RateCounter.h"
+#include "platform/perf/Source.h"
+#include "platform/registry/RegistryValue.h"
+#include "platform/time/Clock.h"
+
+namespace velkaro::perf {
+
+namespace procfs {
+struct CollectionCache;
+}
+
+// This machine's counters, read straight from /proc and /sys under `root` ("/" for the
+// machine itself; tests give a captured tree). Every machine name is this machine: the
+// router decides which names are local. Rates and percentages are formed between the last
+// two collections of a query, timed with `clock`; after the first collection they read 0.
+class ProcfsSource : public Source, public RemoteRegistry {
+public:
+    explicit ProcfsSource(const Clock& clock, std::filesystem::path root = "/");
+    ProcfsSource(const ProcfsSource&) = delete;
+    ProcfsSource& operator=(const ProcfsSource&) = delete;
+
+    Status connectMachine(const std::string& machine) override;
+    Status openQuery(QueryHandle& query) override;
+    Status closeQuery(QueryHandle query) override;
+    Status addCounter(QueryHandle query, const std::string& path, CounterHandle& counter) override;
+    Status removeCounter(CounterHandle counter) override;
+    Status collectQueryData(QueryHandle query) override;
+    Status formattedLarge(CounterHandle counter, std::int64_t& value) override;
+    Status lookupNameByIndex(const std::string& machine, std::uint32_t index,
+                             std::string& name) override;
+    Status enumObjects(const std::string& machine) override;
+    Status enumObjectItems(const std::string& machine, const std::string& object,
+                           std::vector<std::string>& instances,
+                           std::vector<std::string>& counters) override;
+
+    bool readKey(const std::string& machine, RegistryRoot root, const std::string& path,
+                 RegistryValues& out) override;
+    // What the tree tells about the machine (kernel, os-release, firmware date, install time).
+    [[nodiscard]] HostFacts hostFacts() const;
+
+private:
+    struct ProcessRef {
+        int pid = 0;
+        std::uint64_t startTime = 0;
+    };
+    struct Counter {
+        QueryHandle query = 0;
+        const CounterKind* kind = nullptr;
+        std::string instance;
+        bool hasInstance = false;
+        ProcessRef process;  // bound at addition for a single process
+        RateCounter rate;
+        Status status = kSuccess;
+    };
+    struct Query {
+        std::vector<CounterHandle> counters;
+        int collections = 0;
+    };
+
+    [[nodiscard]] std::filesystem::path proc() const { return root_ / "proc"; }
+    [[nodiscard]] std::filesystem::path sys() const { return root_ / "sys"; }
+    // Instance names of the object in the order the machine lists them, or false.
+    bool instancesOf(const std::string& object, std::vector<std::string>& out);
+    void refreshProcessNames();
+    bool hasIoAccounting();
+    Status read(Counter& c, procfs::CollectionCache& cache, Reading& out);
+    Status readProcess(Counter& c, procfs::CollectionCache& cache, Reading& out);
+
+    const Clock& clock_;
+    const std::filesystem::path root_;
+    std::mutex lock_;
+    std::map<QueryHandle, Query> queries_;
+    std::map<CounterHandle, Counter> counters_;
+    std::uint64_t nextHandle_ = 1;
+    std::map<std::string, ProcessRef> processByName_;
+    int ioAccounting_ = -1;  // unknown, 0, 1
+};
+
+}  // namespace velkaro::perf

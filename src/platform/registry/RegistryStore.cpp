@@ -1,0 +1,198 @@
+#include "platform/registry/RegistryStore.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace velkaro {
+
+namespace {
+
+std::optional<std::string> envValue(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0') {
+        return std::nullopt;
+    }
+    return std::string(v);
+}
+
+std::filesystem::path homeFolder() {
+    if (auto home = envValue("HOME")) {
+        return *home;
+    }
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+        return pw->pw_dir;
+    }
+    return ".";
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(std::filesystem::path folder)
+    : folder_(std::move(folder)), file_(folder_ / std::string(kFileName)) {}
+
+std::filesystem::path RegistryStore::defaultFolder() {
+    if (auto dir = envValue("VELKARO_CONFIG_DIR")) {
+        return *dir;
+    }
+    // The XDG rules ignore a relative XDG_CONFIG_HOME.
+    if (auto xdg = envValue("XDG_CONFIG_HOME"); xdg && xdg->front() == '/') {
+        return std::filesystem::path(*xdg) / "velkaro";
+    }
+    return homeFolder() / ".config" / "velkaro";
+}
+
+std::filesystem::path RegistryStore::chooseFolder(std::string_view explicitFolder) {
+    return explicitFolder.empty() ? defaultFolder() : std::filesystem::path(explicitFolder);
+}
+
+void RegistryStore::refreshLocked() {
+    FileIdentity now = file_.identity();
+    if (cacheValid_ && now == cachedIdentity_) {
+        return;
+    }
+    FileContent content = file_.read();
+    cache_.clear();
+    badLines_.clear();
+    cacheValid_ = false;
+    if (content.status == FileContent::Status::Failed) {
+        return;  // reads give their defaults; the next read tries again
+    }
+    if (content.status == FileContent::Status::Read) {
+        ParsedSettings parsed = parseSettingsText(content.text);
+        cache_ = std::move(parsed.keys);
+        badLines_ = std::move(parsed.badLines);
+    }
+    cachedIdentity_ = content.identity;
+    cacheValid_ = true;
+}
+
+const RegistryChanges* RegistryStore::batchChangesLocked() const {
+    auto it = batches_.find(std::this_thread::get_id());
+    return it == batches_.end() ? nullptr : &it->second.changes;
+}
+
+KeyView RegistryStore::readKey(const KeyName& key) {
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    KeyView view;
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        view.exists = true;
+        view.values = it->second;
+    }
+    if (const RegistryChanges* pending = batchChangesLocked()) {
+        overlayChanges(view, key, *pending);
+    }
+    return view;
+}
+
+std::vector<std::string> RegistryStore::subkeys(const KeyName& key) {
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    if (const RegistryChanges* pending = batchChangesLocked(); pending && !pending->empty()) {
+        RegistryKeys view = cache_;
+        applyChanges(view, *pending);
+        return subkeyNames(view, key);
+    }
+    return subkeyNames(cache_, key);
+}
+
+RegistryKeys RegistryStore::snapshot() {
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    RegistryKeys view = cache_;
+    if (const RegistryChanges* pending = batchChangesLocked()) {
+        applyChanges(view, *pending);
+    }
+    return view;
+}
+
+std::vector<BadLine> RegistryStore::badLines() {
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    return badLines_;
+}
+
+std::string RegistryStore::lastError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+bool RegistryStore::commit(RegistryChanges changes) {
+    std::lock_guard lock(mutex_);
+    if (auto it = batches_.find(std::this_thread::get_id()); it != batches_.end()) {
+        auto& pending = it->second.changes;
+        pending.insert(pending.end(), std::make_move_iterator(changes.begin()),
+                       std::make_move_iterator(changes.end()));
+        return true;
+    }
+    return writeLocked(changes);
+}
+
+void RegistryStore::beginBatch() {
+    std::lock_guard lock(mutex_);
+    ++batches_[std::this_thread::get_id()].depth;
+}
+
+bool RegistryStore::endBatch() {
+    std::lock_guard lock(mutex_);
+    auto it = batches_.find(std::this_thread::get_id());
+    if (it == batches_.end()) {
+        return true;
+    }
+    if (--it->second.depth > 0) {
+        return true;
+    }
+    RegistryChanges changes = std::move(it->second.changes);
+    batches_.erase(it);
+    return writeLocked(changes);
+}
+
+bool RegistryStore::writeLocked(const RegistryChanges& changes) {
+    if (changes.empty()) {
+        return true;
+    }
+    auto fail = [this](std::string error) {
+        lastError_ = std::move(error);
+        return false;
+    };
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (ec) {
+        return fail("cannot create folder " + folder_.string() + ": " + ec.message());
+    }
+    std::string error;
+    auto fileLock = FileLock::acquire(file_.lockPath(), error);
+    if (!fileLock) {
+        return fail(error);
+    }
+    // Someone else may have written since our last read: start from the file as it is.
+    FileContent content = file_.read();
+    if (content.status == FileContent::Status::Failed) {
+        return fail(content.error);  // never replace what we could not read
+    }
+    ParsedSettings parsed = parseSettingsText(content.text);
+    if (!parsed.badLines.empty() && !file_.keepBackup(content.text, error)) {
+        return fail(error);  // the unreadable part must survive somewhere first
+    }
+    file_.removeStaleTemporaries();
+    RegistryKeys keys = parsed.keys;
+    applyChanges(keys, changes);
+    bool unchanged = content.status == FileContent::Status::Read && parsed.badLines.empty() &&
+                     keys == parsed.keys;
+    if (!unchanged) {
+        if (!file_.replace(formatSettingsText(keys), error)) {
+            return fail(error);
+        }
+        replaceCount_.fetch_add(1);
+    }
+    cache_ = std::move(keys);
+    badLines_.clear();
+    cachedIdentity_ = file_.identity();
+    cacheValid_ = true;
+    return true;
+}
+
+}  // namespace velkaro

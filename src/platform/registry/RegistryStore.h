@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/registry/RegistryTree.h"
+#include "platform/registry/SettingsFile.h"
+#include "platform/registry/SettingsText.h"
+
+namespace velkaro {
+
+// The hierarchy of settings keys, kept in one text file (settings.reg). Every commit
+// re-reads the file under its lock, applies only its own changes and replaces the file
+// atomically, so that several threads and processes can write without losing each
+// other's values. Reads come from the parsed file, parsed again only when the file
+// changed. Safe to use from several threads.
+class RegistryStore {
+public:
+    static constexpr std::string_view kFileName = "settings.reg";
+
+    // Keeps its file in `folder` (created on the first write).
+    explicit RegistryStore(std::filesystem::path folder);
+
+    // $VELKARO_CONFIG_DIR, else $XDG_CONFIG_HOME/velkaro, else ~/.config/velkaro.
+    static std::filesystem::path defaultFolder();
+    // `explicitFolder` when not empty, else defaultFolder().
+    static std::filesystem::path chooseFolder(std::string_view explicitFolder);
+
+    [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+    [[nodiscard]] const std::filesystem::path& filePath() const { return file_.path(); }
+
+    // The key as it stands, with the changes of this thread's open batch on top.
+    [[nodiscard]] KeyView readKey(const KeyName& key);
+    [[nodiscard]] bool keyExists(const KeyName& key) { return readKey(key).exists; }
+    [[nodiscard]] std::vector<std::string> subkeys(const KeyName& key);
+    [[nodiscard]] RegistryKeys snapshot();
+    // Lines of the file that could not be read at the last parse.
+    [[nodiscard]] std::vector<BadLine> badLines();
+
+    // Writes `changes` to the file at once, or, while this thread has a batch open, adds
+    // them to the batch. False, with lastError() telling why, when the file could not be
+    // written; nothing is thrown.
+    bool commit(RegistryChanges changes);
+
+    // Batches nest; the outermost end writes everything of the batch in one replace.
+    void beginBatch();
+    bool endBatch();
+
+    // Number of times this object replaced the file.
+    [[nodiscard]] std::uint64_t fileReplaceCount() const { return replaceCount_.load(); }
+    [[nodiscard]] std::string lastError() const;
+
+private:
+    struct Batch {
+        int depth = 0;
+        RegistryChanges changes;
+    };
+
+    void refreshLocked();
+    bool writeLocked(const RegistryChanges& changes);
+    const RegistryChanges* batchChangesLocked() const;
+
+    std::filesystem::path folder_;
+    SettingsFile file_;
+
+    mutable std::mutex mutex_;
+    RegistryKeys cache_;
+    std::vector<BadLine> badLines_;
+    FileIdentity cachedIdentity_;
+    bool cacheValid_ = false;
+    std::map<std::thread::id, Batch> batches_;
+    std::string lastError_;
+    std::atomic<std::uint64_t> replaceCount_{0};
+};
+
+}  // namespace velkaro

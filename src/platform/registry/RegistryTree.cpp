@@ -1,0 +1,163 @@
+#include "platform/registry/RegistryTree.h"
+
+namespace velkaro {
+
+namespace {
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when `path` is `prefix` followed by a separator and more.
+bool isBelowPath(std::string_view path, std::string_view prefix) {
+    if (prefix.empty()) {
+        return !path.empty();
+    }
+    return path.size() > prefix.size() + 1 && path[prefix.size()] == '\\' &&
+           sameName(path.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+bool KeyNameLess::operator()(const KeyName& a, const KeyName& b) const {
+    if (a.root != b.root) {
+        return a.root < b.root;
+    }
+    return CaseInsensitiveLess{}(a.path, b.path);
+}
+
+std::string normalizeKeyPath(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (c == '\\' && (out.empty() || out.back() == '\\')) {
+            continue;
+        }
+        out.push_back(c);
+    }
+    if (!out.empty() && out.back() == '\\') {
+        out.pop_back();
+    }
+    return out;
+}
+
+bool isValidKeyPath(std::string_view path) {
+    for (char c : path) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void createKey(RegistryKeys& keys, const KeyName& key) {
+    // Every prefix up to a separator is a parent key.
+    for (std::size_t i = 0; i < key.path.size(); ++i) {
+        if (key.path[i] == '\\') {
+            keys.try_emplace(KeyName{key.root, key.path.substr(0, i)});
+        }
+    }
+    keys.try_emplace(KeyName{key.root, ""});
+    keys.try_emplace(key);
+}
+
+void applyChanges(RegistryKeys& keys, const RegistryChanges& changes) {
+    for (const auto& change : changes) {
+        switch (change.op) {
+            case RegistryChange::Op::CreateKey:
+                createKey(keys, change.key);
+                break;
+            case RegistryChange::Op::SetValue:
+                // A key deleted meanwhile by someone else comes back rather than the
+                // write being lost.
+                createKey(keys, change.key);
+                keys[change.key].insert_or_assign(change.name, change.value);
+                break;
+            case RegistryChange::Op::DeleteValue: {
+                auto it = keys.find(change.key);
+                if (it != keys.end()) {
+                    it->second.erase(change.name);
+                }
+                break;
+            }
+        }
+    }
+}
+
+void overlayChanges(KeyView& view, const KeyName& key, const RegistryChanges& changes) {
+    KeyNameLess less;
+    auto same = [&](const KeyName& other) { return !less(key, other) && !less(other, key); };
+    for (const auto& change : changes) {
+        if (same(change.key)) {
+            switch (change.op) {
+                case RegistryChange::Op::CreateKey:
+                    view.exists = true;
+                    break;
+                case RegistryChange::Op::SetValue:
+                    view.exists = true;
+                    view.values.insert_or_assign(change.name, change.value);
+                    break;
+                case RegistryChange::Op::DeleteValue:
+                    view.values.erase(change.name);
+                    break;
+            }
+        } else if (change.op != RegistryChange::Op::DeleteValue && isSameOrBelow(change.key, key)) {
+            view.exists = true;  // a subkey was created, so its parents exist
+        }
+    }
+}
+
+std::vector<std::string> subkeyNames(const RegistryKeys& keys, const KeyName& key) {
+    // Every path below `key` starts with "key\", and paths sharing a prefix are adjacent.
+    std::string prefix = key.path.empty() ? std::string() : key.path + "\\";
+    std::vector<std::string> names;
+    for (auto it = keys.lower_bound(KeyName{key.root, prefix});
+         it != keys.end() && it->first.root == key.root; ++it) {
+        const std::string& path = it->first.path;
+        if (!isBelowPath(path, key.path)) {
+            if (path.empty()) {
+                continue;  // the root itself, when listing the root
+            }
+            break;
+        }
+        std::string_view rest = std::string_view(path).substr(prefix.size());
+        if (rest.find('\\') == std::string_view::npos) {
+            names.emplace_back(rest);
+        }
+    }
+    return names;
+}
+
+bool isSameOrBelow(const KeyName& candidate, const KeyName& key) {
+    return candidate.root == key.root &&
+           (sameName(candidate.path, key.path) || isBelowPath(candidate.path, key.path));
+}
+
+std::string_view rootName(RegistryRoot root) {
+    return root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+std::optional<RegistryRoot> rootFromName(std::string_view name) {
+    if (sameName(name, "HKEY_CURRENT_USER") || sameName(name, "HKCU")) {
+        return RegistryRoot::CurrentUser;
+    }
+    if (sameName(name, "HKEY_LOCAL_MACHINE") || sameName(name, "HKLM")) {
+        return RegistryRoot::LocalMachine;
+    }
+    return std::nullopt;
+}
+
+}  // namespace velkaro

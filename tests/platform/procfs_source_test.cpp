@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/perf/ProcfsReader.h"
+#include "platform/perf/ProcfsSource.h"
+#include "platform/time/FakeClock.h"
+#include "support/TempDir.h"
+
+namespace velkaro::perf {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(VELKARO_SOURCE_DIR) / "tests/data/procfs";
+
+// A captured tree copied to a scratch folder, so that a test can move it on to the
+// "later" capture between two collections.
+class ProcfsTree : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    FakeClock clock;
+    std::unique_ptr<ProcfsSource> source;
+    QueryHandle query = 0;
+
+    void use(const std::string& tree) {
+        fs::copy(kData / tree, dir.path(), fs::copy_options::recursive);
+        source = std::make_unique<ProcfsSource>(clock, dir.path());
+        ASSERT_EQ(source->connectMachine("127.0.0.1"), kSuccess);
+        ASSERT_EQ(source->openQuery(query), kSuccess);
+    }
+    // Moves the tree to the later capture, `seconds` later.
+    void later(const std::string& tree, int seconds) {
+        fs::copy(kData / tree, dir.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        clock.advance(std::chrono::seconds(seconds));
+    }
+    CounterHandle add(const std::string& rest) {
+        CounterHandle c = 0;
+        EXPECT_EQ(source->addCounter(query, "\\\\127.0.0.1\\" + rest, c), kSuccess) << rest;
+        return c;
+    }
+    Status read(CounterHandle c, std::int64_t& v) { return source->formattedLarge(c, v); }
+    std::int64_t value(CounterHandle c) {
+        std::int64_t v = -1;
+        EXPECT_EQ(read(c, v), kSuccess);
+        return v;
+    }
+    std::vector<std::string> instances(const std::string& object) {
+        std::vector<std::string> inst, counters;
+        EXPECT_EQ(source->enumObjectItems("127.0.0.1", object, inst, counters), kSuccess) << object;
+        return inst;
+    }
+};
+
+TEST_F(ProcfsTree, InstancesFollowTheNamingRules) {
+    use("basic");
+    EXPECT_EQ(instances("Processor"), (std::vector<std::string>{"0", "1", "_Total"}));
+    // Partitions, loop and device-mapper devices are not whole disks.
+    EXPECT_EQ(instances("PhysicalDisk"), (std::vector<std::string>{"0 sda", "1 vda", "_Total"}));
+    // Up interfaces first, then the others, the loopback last.
+    EXPECT_EQ(instances("Network Interface"),
+              (std::vector<std::string>{"eth0", "ifb0", "lo (Loopback)"}));
+    EXPECT_EQ(instances("Paging File"), (std::vector<std::string>{"/swapfile", "_Total"}));
+    EXPECT_EQ(instances("Process"),
+              (std::vector<std::string>{"systemd", "bash", "bash#1", "(sd-pam)", "a) b",
+                                        "kworker/0:1", "_Total"}));
+    EXPECT_EQ(instances("System"), std::vector<std::string>{});
+    std::vector<std::string> inst, counters;
+    EXPECT_EQ(source->enumObjectItems("127.0.0.1", "Telephony", inst, counters),
+              PDH_CSTATUS_NO_OBJECT);
+    ASSERT_EQ(source->enumObjectItems("127.0.0.1", "Process", inst, counters), kSuccess);
+    EXPECT_NE(std::find(counters.begin(), counters.end(), "IO Read Bytes/sec"), counters.end());
+}
+
+TEST_F(ProcfsTree, SystemWideValuesInTheirUnits) {
+    use("basic");
+    const CounterHandle up = add("System\\System Up Time");
+    const CounterHandle procs = add("System\\Processes");
+    const CounterHandle threads = add("Process(_Total)\\Thread Count");
+    const CounterHandle committed = add("Memory\\Committed Bytes");
+    const CounterHandle swap = add("Paging File(_Total)\\% Usage");
+    const CounterHandle swapFile = add("Paging File(/swapfile)\\% Usage");
+    std::int64_t v = 0;
+    EXPECT_EQ(read(up, v), PDH_INVALID_DATA) << "nothing collected yet";
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    EXPECT_EQ(value(up), 90061);
+    EXPECT_EQ(value(procs), 6);
+    EXPECT_EQ(value(threads), 157);
+    EXPECT_EQ(value(committed), 2097152LL * 1024);
+    EXPECT_EQ(value(swap), 25);
+    EXPECT_EQ(value(swapFile), 25);
+}
+
+TEST_F(ProcfsTree, RatesAndPercentagesBetweenTwoCollections) {
+    use("basic");
+    struct Case {
+        const char* path;
+        std::int64_t first;  // after one collection
+        std::int64_t second;
+    };
+    const Case cases[] = {
+        {"Processor(_Total)\\% Processor Time", 0, 40},
+        {"Processor(0)\\% Processor Time", 0, 20},
+        {"Processor(1)\\% Processor Time", 0, 60},
+        {"Memory\\Pages/sec", 0, 35},
+        {"PhysicalDisk(1 vda)\\Disk Read Bytes/sec", 0, 2097152},
+        {"PhysicalDisk(1 vda)\\Disk Write Bytes/sec", 0, 524288},
+        {"PhysicalDisk(1 vda)\\% Disk Read Time", 0, 25},
+        {"PhysicalDisk(1 vda)\\% Disk Write Time", 0, 100},
+        {"PhysicalDisk(0 sda)\\% Disk Read Time", 0, 50},
+        {"PhysicalDisk(_Total)\\Disk Read Bytes/sec", 0, 3145728},
+        {"PhysicalDisk(_Total)\\% Disk Read Time", 0, 37},
+        {"PhysicalDisk(_Total)\\% Disk Write Time", 0, 50},
+        {"Network Interface(eth0)\\Bytes Received/sec", 0, 102400},
+        {"Network Interface(eth0)\\Bytes Sent/sec", 0, 10240},
+        // The counter went back (the interface was reset): no negative or huge rate.
+        {"Network Interface(ifb0)\\Bytes Received/sec", 0, 0},
+        {"Network Interface(lo (Loopback))\\Bytes Sent/sec", 0, 0},
+        {"Process(systemd)\\% Processor Time", 0, 100},
+        {"Process(bash#1)\\% Processor Time", 0, 25},
+        {"Process(systemd)\\IO Read Bytes/sec", 0, 10240},
+        {"Process(systemd)\\IO Write Bytes/sec", 0, 2048},
+        {"Process(systemd)\\IO Data Bytes/sec", 0, 12288},
+        // Another user's process: its IO cannot be read and counts as none.
+        {"Process(bash#1)\\IO Data Bytes/sec", 0, 0},
+        {"Process(systemd)\\Page Faults/sec", 0, 101},
+        {"Process(systemd)\\Working Set", 10240 * 1024, 10240 * 1024},
+        {"Process(systemd)\\Working Set Peak", 20480 * 1024, 20480 * 1024},
+        {"Process(systemd)\\Page File Bytes", 512 * 1024, 512 * 1024},
+        {"Process(a) b)\\Thread Count", 3, 3},
+        {"Process(kworker/0:1)\\Working Set", 0, 0},
+    };
+    std::vector<CounterHandle> handles;
+    for (const Case& c : cases) handles.push_back(add(c.path));
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        EXPECT_EQ(value(handles[i]), cases[i].first) << cases[i].path;
+    }
+    later("basic-later", 2);
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        EXPECT_EQ(value(handles[i]), cases[i].second) << cases[i].path;
+    }
+}
+
+TEST_F(ProcfsTree, ProcessCountersStayWithTheirProcess) {
+    use("basic");
+    instances("Process");
+    const CounterHandle reused = add("Process(bash)\\% Processor Time");
+    const CounterHandle ending = add("Process(a) b)\\Thread Count");
+    const CounterHandle never = add("Process(no-such-process)\\Working Set");
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    EXPECT_EQ(value(ending), 3);
+    later("basic-later", 2);
+    fs::remove_all(dir.path() / "proc/90");  // "a) b" ended
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    std::int64_t v = -1;
+    // pid 42 now belongs to a newer process: the counter does not follow the name.
+    EXPECT_EQ(read(reused, v), PDH_CSTATUS_NO_INSTANCE);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(read(ending, v), PDH_CSTATUS_NO_INSTANCE);
+    EXPECT_EQ(read(never, v), PDH_CSTATUS_NO_INSTANCE);
+}
+
+TEST_F(ProcfsTree, MissingCountersAndInstances) {
+    use("minimal");
+    CounterHandle c = 0;
+    for (const char* missing :
+         {"Objects\\Processes", "System\\Threads", "Process(init)\\IO Read Bytes/sec",
+          "Process(_Total)\\IO Data Bytes/sec", "Telephony(x)\\Lines"}) {
+        EXPECT_EQ(source->addCounter(query, std::string("\\\\h\\") + missing, c),
+                  PDH_CSTATUS_NO_COUNTER)
+            << missing;
+    }
+    EXPECT_EQ(source->addCounter(query, "nonsense", c), PDH_CSTATUS_BAD_COUNTERNAME);
+    EXPECT_EQ(source->collectQueryData(query), PDH_NO_DATA) << "an empty query";
+    const CounterHandle cpu7 = add("Processor(7)\\% Processor Time");
+    const CounterHandle noInstance = add("Processor\\% Processor Time");
+    const CounterHandle swap = add("Paging File(_Total)\\% Usage");
+    const CounterHandle mem = add("Memory\\Committed Bytes");
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    std::int64_t v = 0;
+    EXPECT_EQ(read(cpu7, v), PDH_CSTATUS_NO_INSTANCE);
+    EXPECT_EQ(read(noInstance, v), PDH_CSTATUS_NO_INSTANCE);
+    EXPECT_EQ(value(swap), 0) << "no swap at all";
+    EXPECT_EQ(value(mem), 1023 * 1024);
+
+    EXPECT_EQ(instances("Processor"), (std::vector<std::string>{"0", "_Total"}));
+    EXPECT_EQ(instances("PhysicalDisk"), (std::vector<std::string>{"0 nvme0n1", "_Total"}));
+    EXPECT_EQ(instances("Network Interface"), std::vector<std::string>{"lo (Loopback)"});
+    EXPECT_EQ(instances("Paging File"), std::vector<std::string>{"_Total"});
+    EXPECT_EQ(instances("Process"), (std::vector<std::string>{"init", "init#1", "_Total"}));
+}
+
+TEST_F(ProcfsTree, ATreeThatVanishesIsAHostLost) {
+    use("basic");
+    add("System\\System Up Time");
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    fs::remove(dir.path() / "proc/uptime");
+    EXPECT_EQ(source->collectQueryData(query), PDH_CSTATUS_NO_MACHINE);
+    EXPECT_EQ(source->collectQueryData(query + 99), PDH_INVALID_HANDLE);
+}
+
+TEST_F(ProcfsTree, HostRegistryFromTheTree) {
+    use("basic");
+    RegistryValues v;
+    ASSERT_TRUE(source->readKey("127.0.0.1", RegistryRoot::LocalMachine,
+                                "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", v));
+    EXPECT_EQ(v["CurrentVersion"].text, "6.1");
+    EXPECT_EQ(v["CurrentBuildNumber"].text, "0-18-amd64");
+    EXPECT_EQ(v["CurrentType"].text, "Debian GNU/Linux 12 (bookworm)");
+    ASSERT_TRUE(source->readKey("127.0.0.1", RegistryRoot::LocalMachine,
+                                "HARDWARE\\DESCRIPTION\\System", v));
+    EXPECT_EQ(v["SystemBiosDate"].text, "12/03/01");
+    EXPECT_FALSE(source->readKey("127.0.0.1", RegistryRoot::LocalMachine, "SOFTWARE\\Other", v));
+}
+
+TEST_F(ProcfsTree, HostRegistryLeavesOutWhatTheTreeLacks) {
+    use("minimal");
+    RegistryValues v;
+    ASSERT_TRUE(source->readKey("127.0.0.1", RegistryRoot::LocalMachine,
+                                "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", v));
+    EXPECT_EQ(v["CurrentVersion"].text, "6.12");
+    EXPECT_EQ(v["CurrentBuildNumber"].text, "");
+    EXPECT_EQ(v["CurrentType"].text, "Tiny \"Linux\"");
+    ASSERT_TRUE(source->readKey("127.0.0.1", RegistryRoot::LocalMachine,
+                                "HARDWARE\\DESCRIPTION\\System", v));
+    EXPECT_FALSE(v.contains("SystemBiosDate")) << "no firmware date in the tree";
+}
+
+TEST(ProcfsReader, PidStatWithAwkwardNames) {
+    const auto s =
+        procfs::parsePidStat("77 (a (b) c) S 1 77 77 0 -1 0 11 0 12 0 13 14 0 0 20 0 5 0 99 0 0\n");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->comm, "a (b) c");
+    EXPECT_EQ(s->minflt, 11u);
+    EXPECT_EQ(s->majflt, 12u);
+    EXPECT_EQ(s->utime, 13u);
+    EXPECT_EQ(s->stime, 14u);
+    EXPECT_EQ(s->threads, 5u);
+    EXPECT_EQ(s->startTime, 99u);
+    EXPECT_FALSE(procfs::parsePidStat("77 (truncated S 1 2"));
+    EXPECT_FALSE(procfs::parsePidStat("77 (short) S 1 2 3"));
+}
+
+}  // namespace
+}  // namespace velkaro::perf
