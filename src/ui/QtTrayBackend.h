@@ -19,6 +19,7 @@ public:
                      int timeoutMs) override;
     void setContextMenu(QMenu* menu) override;
     [[nodiscard]] QRect geometry() const override;
+    [[nodiscard]] QSystemTrayIcon& icon() { return icon_; }
 
 private:
     QSystemTrayIcon icon_;
