@@ -8,6 +8,7 @@
 #include "app/StartupSettings.h"
 #include "app/gui/CInstanceChecker.h"
 #include "app/gui/PlatformCheck.h"
+#include "app/gui/QuitOnSignal.h"
 #include "monitor/MonitorState.h"
 #include "monitor/gui/CMonitorDlg.h"
 #include "monitor/gui/RegistryMainWindowStore.h"
@@ -17,6 +18,7 @@
 #include "records/EventLog.h"
 #include "resources/Icons.h"
 #include "resources/ResourceIds.h"
+#include "ui/CAboutDlg.h"
 #include "ui/CSystemTray.h"
 #include "ui/DialogSwitches.h"
 #include "ui/GuiPrompt.h"
@@ -92,10 +94,16 @@ int CMonitorApp::run(const QStringList& arguments) {
         p.checker->publishFirstInstance([&p] { return p.window && p.window->bringToFront(); });
     }
 
-    QObject::connect(p.window.get(), &CMonitorDlg::exitRequested, p.window.get(), [&p] {
+    const auto endRun = [&p] {
         p.window->beginClose();
         p.prompt.close();
         QApplication::quit();
+    };
+    QObject::connect(p.window.get(), &CMonitorDlg::exitRequested, p.window.get(), endRun);
+    QuitOnSignal quitOnSignal(endRun);
+    p.window->setCommandHandler(res::kCmdAbout, [&p] {
+        ui::CAboutDlg about(p.window->isVisible() ? p.window.get() : nullptr);
+        about.exec();
     });
     p.window->open();
     QApplication::exec();
