@@ -6,6 +6,10 @@ std::vector<AddCommand> allCommands() {
     return {
         // One line per subcommand file.
         addSettingsCommand,
+        addSampleCommand,
+        addTopCommand,
+        addInfoCommand,
+        addMailCommand,
     };
 }
 

@@ -23,5 +23,9 @@ using AddCommand = std::function<void(CLI::App&, Context&)>;
 std::vector<AddCommand> allCommands();
 
 void addSettingsCommand(CLI::App& app, Context& context);
+void addSampleCommand(CLI::App& app, Context& context);
+void addTopCommand(CLI::App& app, Context& context);
+void addInfoCommand(CLI::App& app, Context& context);
+void addMailCommand(CLI::App& app, Context& context);
 
 }  // namespace velkaro::cli

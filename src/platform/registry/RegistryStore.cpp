@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryStore.h"
 
 #include <pwd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,12 +49,32 @@ std::filesystem::path RegistryStore::chooseFolder(std::string_view explicitFolde
     return explicitFolder.empty() ? defaultFolder() : std::filesystem::path(explicitFolder);
 }
 
+namespace {
+
+std::int64_t wallClockNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// File times are coarse (a few milliseconds, on some file systems seconds): a file
+// changed in place within that tick after we read it would look unchanged. So a parse of
+// a file that was modified shortly before it was read is used once, not trusted.
+constexpr std::int64_t kRacyWindowNs = 2'000'000'000;
+
+}  // namespace
+
 void RegistryStore::refreshLocked() {
     FileIdentity now = file_.identity();
-    if (cacheValid_ && now == cachedIdentity_) {
+    if (cacheValid_ && cacheTrusted_ && now == cachedIdentity_) {
         return;
     }
+    std::int64_t readAt = wallClockNs();
     FileContent content = file_.read();
+    takeContentLocked(content, readAt);
+}
+
+void RegistryStore::takeContentLocked(const FileContent& content, std::int64_t readAt) {
     cache_.clear();
     badLines_.clear();
     cacheValid_ = false;
@@ -67,11 +88,12 @@ void RegistryStore::refreshLocked() {
     }
     cachedIdentity_ = content.identity;
     cacheValid_ = true;
+    cacheTrusted_ = !content.identity.exists || readAt - content.identity.mtimeNs > kRacyWindowNs;
 }
 
-const RegistryChanges* RegistryStore::batchChangesLocked() const {
+const PendingChanges* RegistryStore::batchLocked() const {
     auto it = batches_.find(std::this_thread::get_id());
-    return it == batches_.end() ? nullptr : &it->second.changes;
+    return it == batches_.end() ? nullptr : &it->second.pending;
 }
 
 KeyView RegistryStore::readKey(const KeyName& key) {
@@ -82,8 +104,8 @@ KeyView RegistryStore::readKey(const KeyName& key) {
         view.exists = true;
         view.values = it->second;
     }
-    if (const RegistryChanges* pending = batchChangesLocked()) {
-        overlayChanges(view, key, *pending);
+    if (const PendingChanges* pending = batchLocked()) {
+        pending->overlay(view, key);
     }
     return view;
 }
@@ -91,9 +113,9 @@ KeyView RegistryStore::readKey(const KeyName& key) {
 std::vector<std::string> RegistryStore::subkeys(const KeyName& key) {
     std::lock_guard lock(mutex_);
     refreshLocked();
-    if (const RegistryChanges* pending = batchChangesLocked(); pending && !pending->empty()) {
+    if (const PendingChanges* pending = batchLocked(); pending && !pending->empty()) {
         RegistryKeys view = cache_;
-        applyChanges(view, *pending);
+        applyChanges(view, pending->changes());
         return subkeyNames(view, key);
     }
     return subkeyNames(cache_, key);
@@ -103,8 +125,8 @@ RegistryKeys RegistryStore::snapshot() {
     std::lock_guard lock(mutex_);
     refreshLocked();
     RegistryKeys view = cache_;
-    if (const RegistryChanges* pending = batchChangesLocked()) {
-        applyChanges(view, *pending);
+    if (const PendingChanges* pending = batchLocked()) {
+        applyChanges(view, pending->changes());
     }
     return view;
 }
@@ -121,11 +143,12 @@ std::string RegistryStore::lastError() const {
 }
 
 bool RegistryStore::commit(RegistryChanges changes) {
+    if (readOnly_.load()) {
+        return true;  // a reader that keeps the file as it is: nothing to write
+    }
     std::lock_guard lock(mutex_);
     if (auto it = batches_.find(std::this_thread::get_id()); it != batches_.end()) {
-        auto& pending = it->second.changes;
-        pending.insert(pending.end(), std::make_move_iterator(changes.begin()),
-                       std::make_move_iterator(changes.end()));
+        it->second.pending.append(std::move(changes));
         return true;
     }
     return writeLocked(changes);
@@ -145,7 +168,7 @@ bool RegistryStore::endBatch() {
     if (--it->second.depth > 0) {
         return true;
     }
-    RegistryChanges changes = std::move(it->second.changes);
+    RegistryChanges changes = it->second.pending.take();
     batches_.erase(it);
     return writeLocked(changes);
 }
@@ -169,6 +192,7 @@ bool RegistryStore::writeLocked(const RegistryChanges& changes) {
         return fail(error);
     }
     // Someone else may have written since our last read: start from the file as it is.
+    std::int64_t readAt = wallClockNs();
     FileContent content = file_.read();
     if (content.status == FileContent::Status::Failed) {
         return fail(content.error);  // never replace what we could not read
@@ -182,16 +206,21 @@ bool RegistryStore::writeLocked(const RegistryChanges& changes) {
     applyChanges(keys, changes);
     bool unchanged = content.status == FileContent::Status::Read && parsed.badLines.empty() &&
                      keys == parsed.keys;
-    if (!unchanged) {
-        if (!file_.replace(formatSettingsText(keys), error)) {
-            return fail(error);
-        }
-        replaceCount_.fetch_add(1);
+    if (unchanged) {
+        takeContentLocked(content, readAt);
+        return true;
     }
+    if (!file_.replace(formatSettingsText(keys), error)) {
+        return fail(error);
+    }
+    replaceCount_.fetch_add(1);
+    // The file is ours and its inode stays in use while it is the current file, so its
+    // identity names exactly this content.
     cache_ = std::move(keys);
     badLines_.clear();
     cachedIdentity_ = file_.identity();
     cacheValid_ = true;
+    cacheTrusted_ = true;
     return true;
 }
 

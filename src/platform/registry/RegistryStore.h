@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/registry/PendingChanges.h"
 #include "platform/registry/RegistryTree.h"
 #include "platform/registry/SettingsFile.h"
 #include "platform/registry/SettingsText.h"
@@ -53,6 +54,10 @@ public:
     void beginBatch();
     bool endBatch();
 
+    // A read-only store never touches the file: commits are dropped (keys that readers
+    // create are not stored). For programs that must leave the settings as they are.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
     // Number of times this object replaced the file.
     [[nodiscard]] std::uint64_t fileReplaceCount() const { return replaceCount_.load(); }
     [[nodiscard]] std::string lastError() const;
@@ -60,12 +65,13 @@ public:
 private:
     struct Batch {
         int depth = 0;
-        RegistryChanges changes;
+        PendingChanges pending;
     };
 
     void refreshLocked();
+    void takeContentLocked(const FileContent& content, std::int64_t readAt);
     bool writeLocked(const RegistryChanges& changes);
-    const RegistryChanges* batchChangesLocked() const;
+    const PendingChanges* batchLocked() const;
 
     std::filesystem::path folder_;
     SettingsFile file_;
@@ -75,9 +81,11 @@ private:
     std::vector<BadLine> badLines_;
     FileIdentity cachedIdentity_;
     bool cacheValid_ = false;
+    bool cacheTrusted_ = false;
     std::map<std::thread::id, Batch> batches_;
     std::string lastError_;
     std::atomic<std::uint64_t> replaceCount_{0};
+    std::atomic<bool> readOnly_{false};
 };
 
 }  // namespace velkaro

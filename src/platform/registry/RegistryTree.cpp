@@ -97,29 +97,6 @@ void applyChanges(RegistryKeys& keys, const RegistryChanges& changes) {
     }
 }
 
-void overlayChanges(KeyView& view, const KeyName& key, const RegistryChanges& changes) {
-    KeyNameLess less;
-    auto same = [&](const KeyName& other) { return !less(key, other) && !less(other, key); };
-    for (const auto& change : changes) {
-        if (same(change.key)) {
-            switch (change.op) {
-                case RegistryChange::Op::CreateKey:
-                    view.exists = true;
-                    break;
-                case RegistryChange::Op::SetValue:
-                    view.exists = true;
-                    view.values.insert_or_assign(change.name, change.value);
-                    break;
-                case RegistryChange::Op::DeleteValue:
-                    view.values.erase(change.name);
-                    break;
-            }
-        } else if (change.op != RegistryChange::Op::DeleteValue && isSameOrBelow(change.key, key)) {
-            view.exists = true;  // a subkey was created, so its parents exist
-        }
-    }
-}
-
 std::vector<std::string> subkeyNames(const RegistryKeys& keys, const KeyName& key) {
     // Every path below `key` starts with "key\", and paths sharing a prefix are adjacent.
     std::string prefix = key.path.empty() ? std::string() : key.path + "\\";

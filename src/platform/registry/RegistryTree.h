@@ -50,13 +50,11 @@ bool sameName(std::string_view a, std::string_view b);
 void createKey(RegistryKeys& keys, const KeyName& key);
 void applyChanges(RegistryKeys& keys, const RegistryChanges& changes);
 
-// What `changes` do to one key, on top of what the tree says about it: whether the key
-// exists afterwards and its values. Used to let a reader see its own pending writes.
+// One key as a reader sees it: whether it exists, and its values.
 struct KeyView {
     bool exists = false;
     RegistryValues values;
 };
-void overlayChanges(KeyView& view, const KeyName& key, const RegistryChanges& changes);
 
 // Names of the direct subkeys of `key`, in the tree's order.
 std::vector<std::string> subkeyNames(const RegistryKeys& keys, const KeyName& key);

@@ -78,8 +78,13 @@ std::optional<std::string> readQuoted(std::string_view& s) {
             return out;
         }
         if (c != '\\') {
-            out.push_back(c);
-            ++i;
+            // Copy the run up to the next quote or escape at once: values can be long.
+            std::size_t end = s.find_first_of("\"\\", i);
+            if (end == std::string_view::npos) {
+                return std::nullopt;
+            }
+            out.append(s.substr(i, end - i));
+            i = end;
             continue;
         }
         if (i + 1 >= s.size()) {
@@ -283,10 +288,23 @@ std::vector<Line> splitLines(std::string_view text) {
     return lines;
 }
 
+bool isPlain(unsigned char c) {
+    return c >= 0x20 && c < 0x7f && c != '\\' && c != '"';
+}
+
 void appendEscaped(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         auto c = static_cast<unsigned char>(text[i]);
+        if (isPlain(c)) {
+            std::size_t end = i + 1;
+            while (end < text.size() && isPlain(static_cast<unsigned char>(text[end]))) {
+                ++end;
+            }
+            out.append(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
         if (c >= 0x80) {
             std::size_t len = utf8SequenceLength(text, i);
             if (len > 0) {

@@ -1,0 +1,117 @@
+// The cost of a whole sample cycle of the engine on this machine, with and without the
+// Top 10, beside the two bare collections it is made of. The cycle's wait between its
+// collections is skipped by a clock that never sleeps, so only work is measured.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "app/AppSettings.h"
+#include "app/Prompt.h"
+#include "app/TrayNotices.h"
+#include "monitor/MonitorEngine.h"
+#include "platform/net/FakeResolver.h"
+#include "platform/perf/ProcfsSource.h"
+#include "platform/time/SystemClock.h"
+#include "records/EventLog.h"
+
+namespace velkaro {
+namespace {
+
+class NoWaitClock final : public Clock {
+public:
+    SteadyTime steadyNow() const override { return real_.steadyNow(); }
+    WallTime wallNow() const override { return real_.wallNow(); }
+    bool sleepFor(std::chrono::milliseconds, std::stop_token stop) override {
+        return !stop.stop_requested();
+    }
+
+private:
+    SystemClock real_;
+};
+
+class SilentPrompt final : public Prompt {
+public:
+    PromptAnswer show(std::string_view, PromptIcon, PromptButtons) override {
+        return PromptAnswer::Ok;
+    }
+};
+
+class NullView final : public MonitorView {
+public:
+    void showStatus(const std::string&) override {}
+    void setConnectEnabled(bool) override {}
+    void showHostText(const std::string&) override {}
+    void clearDisplay() override {}
+    void showInstanceBox(InstanceBox, const BoxContents&) override {}
+    void showTop10Box(const BoxContents&) override {}
+    void enableDisplay(const DisplayEnabling&) override {}
+    void showHostInformation(const HostInformationTexts&) override {}
+    void showCountdown(const std::string&) override {}
+    void presentSample(const SamplePresentation& s) override {
+        benchmark::DoNotOptimize(s);
+        std::lock_guard lock(mutex);
+        ++presented;
+        changed.notify_all();
+    }
+    void waitForMore(std::uint64_t seen) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return presented > seen; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t presented = 0;
+    void rememberHost(const std::string&) override {}
+    bool iconized() const override { return false; }
+    void post(std::function<void()>) override {}
+};
+
+struct Fixture {
+    explicit Fixture(bool top10) {
+        settings.statistics.top10Active = top10 ? 1 : 0;
+        settings.statistics.queryInterval = 1;
+        store.setReadOnly(true);
+    }
+    NoWaitClock clock;
+    perf::ProcfsSource source{clock};
+    net::FakeResolver resolver;
+    SilentPrompt prompt;
+    NoTray tray;
+    AppSettings settings;
+    RegistryStore store{std::filesystem::temp_directory_path() / "velkaro-bench-none"};
+    MonitorState state;
+    NullView view;
+    EventLog log{clock, &prompt};
+    MonitorEngine engine{MonitorEngine::Deps{source, resolver, clock, log, prompt, tray, settings,
+                                             store, nullptr, state, view}};
+};
+
+// The engine samples back to back on its own thread (the clock never waits); each
+// iteration is one presented sample, collections, reads and presentation included.
+void sampleCycle(benchmark::State& st, bool top10) {
+    Fixture f(top10);
+    f.resolver.add("localhost", "127.0.0.1");
+    f.engine.startConnection("localhost");
+    std::uint64_t seen = 0;
+    f.view.waitForMore(seen);
+    for (auto _ : st) {
+        {
+            std::lock_guard lock(f.view.mutex);
+            seen = f.view.presented;
+        }
+        f.view.waitForMore(seen);
+    }
+    f.engine.stop();
+}
+
+void BM_SampleCycle(benchmark::State& st) { sampleCycle(st, false); }
+void BM_SampleCycleWithTop10(benchmark::State& st) { sampleCycle(st, true); }
+
+BENCHMARK(BM_SampleCycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleCycleWithTop10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velkaro
+
+BENCHMARK_MAIN();

@@ -1,0 +1,93 @@
+#include "cli/CliView.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+namespace velkaro::cli {
+
+void CliView::showStatus(const std::string& text) {
+    if (onStatus) {
+        onStatus(text);
+    }
+    wake();
+}
+
+void CliView::showHostInformation(const HostInformationTexts& texts) {
+    if (onHostInformation) {
+        onHostInformation(texts);
+    }
+    wake();
+}
+
+void CliView::presentSample(const SamplePresentation& sample) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) {
+            return;
+        }
+    }
+    {
+        std::lock_guard lock(sampleMutex_);
+        if (onSample) {
+            onSample(sample);
+        }
+    }
+    wake();
+}
+
+void CliView::post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    if (!closed_) {
+        tasks_.push_back(std::move(task));
+    }
+    changed_.notify_all();
+}
+
+void CliView::wake() {
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+}
+
+void CliView::close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    tasks_.clear();
+    changed_.notify_all();
+}
+
+bool CliView::runUntil(const std::function<bool()>& done) {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            // Wakes on a task or a wake(); the time-out only re-checks `done` for
+            // conditions nobody signals (a monitoring thread that has ended).
+            changed_.wait_for(lock, std::chrono::milliseconds(50),
+                              [&] { return !tasks_.empty() || closed_; });
+            if (!tasks_.empty()) {
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+        }
+        if (task) {
+            task();
+        }
+        if (done()) {
+            return true;
+        }
+    }
+}
+
+PromptAnswer CliPrompt::show(std::string_view text, PromptIcon, PromptButtons buttons) {
+    fmt::print(stderr, "velkaro-cli: {}\n", text);
+    std::fflush(stderr);
+    switch (buttons) {
+        case PromptButtons::Ok: return PromptAnswer::Ok;
+        case PromptButtons::OkCancel: return PromptAnswer::Cancel;
+        case PromptButtons::YesNo: return PromptAnswer::No;
+    }
+    return PromptAnswer::Ok;
+}
+
+}  // namespace velkaro::cli

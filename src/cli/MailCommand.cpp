@@ -1,0 +1,113 @@
+// velkaro-cli mail: sends one message as an e-mail notification would, from the stored
+// e-mail settings, or prints the data that would follow DATA.
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/AppSettings.h"
+#include "cli/Commands.h"
+#include "mail/NotificationMail.h"
+#include "platform/registry/RegistryStore.h"
+
+namespace velkaro::cli {
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kBadInput = 2;
+
+struct MailArgs {
+    std::string to;
+    std::optional<std::string> subject;
+    std::optional<std::string> bodyFile;
+    bool print = false;
+};
+
+void complain(const std::string& message) {
+    std::fputs(fmt::format("velkaro-cli mail: {}\n", message).c_str(), stderr);
+}
+
+// A server's reply as it can go to a terminal: its lines on lines of their own, other
+// control characters shown as "?".
+std::string printable(const std::string& reply) {
+    std::string out;
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        const auto c = static_cast<unsigned char>(reply[i]);
+        if (c == '\r' && i + 1 < reply.size() && reply[i + 1] == '\n') {
+            continue;
+        }
+        out.push_back(c == '\n' ? '\n' : (c < 32 || c == 127) ? '?' : reply[i]);
+    }
+    return out;
+}
+
+std::optional<std::string> readBody(const std::string& file) {
+    if (file == "-") {
+        return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int runMail(const Context& context, const MailArgs& args) {
+    RegistryStore store(RegistryStore::chooseFolder(context.configDir));
+    store.setReadOnly(true);  // sending a message changes no setting
+    AppSettings settings;
+    settings.load(store);
+
+    // Without --subject or --body-file, the stored templates, tags as typed.
+    const std::string subject = args.subject.value_or(settings.email.emailSubject.get());
+    std::string body = settings.email.emailBody.get();
+    if (args.bodyFile) {
+        auto text = readBody(*args.bodyFile);
+        if (!text) {
+            complain(fmt::format("cannot read the body file {}", *args.bodyFile));
+            return kBadInput;
+        }
+        body = std::move(*text);
+    }
+    const mail::MailServerSettings server = mail::MailServerSettingsFrom(settings);
+
+    if (args.print) {
+        const auto message = mail::ComposeNotificationMail(server, args.to, subject, body);
+        const std::string data = mail::CSMTPConnection::MessageData(message);
+        std::fwrite(data.data(), 1, data.size(), stdout);
+        return 0;
+    }
+    const mail::MailResult result = mail::SendNotificationMail(server, args.to, subject, body);
+    if (!result.ok) {
+        complain(fmt::format("{} failed ({}:{}): {}", result.failure.step, server.smtpHost,
+                             server.smtpPort, printable(result.failure.reply)));
+        return kFailed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void addMailCommand(CLI::App& app, Context& context) {
+    auto args = std::make_shared<MailArgs>();
+    CLI::App* mail = app.add_subcommand(
+        "mail", "Send one e-mail as a notification would, with the stored e-mail settings");
+    mail->add_option("--to", args->to, "Recipient's e-mail address")->required();
+    mail->add_option("--subject", args->subject, "Subject (default: the stored EmailSubject)");
+    mail->add_option("--body-file", args->bodyFile,
+                     "File holding the body, - for standard input (default: the stored "
+                     "EmailBody)");
+    mail->add_flag("--print", args->print,
+                   "Write the data that would follow DATA to standard output; send nothing");
+    mail->add_option("--config-dir", context.configDir, "Folder of the settings file");
+    mail->callback([&context, args] { context.exitCode = runMail(context, *args); });
+}
+
+}  // namespace velkaro::cli

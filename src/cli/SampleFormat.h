@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "monitor/MonitorState.h"
+#include "monitor/MonitorView.h"
+
+namespace velkaro::cli {
+
+// One presented sample as a line of text for people.
+std::string sampleLine(const std::string& host, const std::string& address,
+                       const SamplePresentation& shown);
+
+// One presented sample as one JSON object: the website form field names (CPULOAD ...
+// NETTOTAL) with the values the window shows (current or averages), HOST, IP and UPTIME
+// in seconds.
+std::string sampleJson(const MonitorSnapshot& snapshot, bool averages);
+
+// The Top 10 as text rows or as {"metric": ..., "processes": [{"name": ..., "value": ...}]}.
+std::string top10Text(const std::string& metric,
+                      const std::vector<std::pair<std::string, std::int64_t>>& rows);
+std::string top10Json(const std::string& metric,
+                      const std::vector<std::pair<std::string, std::int64_t>>& rows);
+
+}  // namespace velkaro::cli

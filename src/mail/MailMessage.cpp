@@ -1,0 +1,129 @@
+#include "mail/MailMessage.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "mail/MailDate.h"
+#include "mail/MailEncoding.h"
+#include "mail/TextCharset.h"
+
+namespace velkaro::mail {
+
+namespace {
+
+constexpr std::string_view kPreamble = "This is a multi-part message in MIME format";
+
+bool partFitsLatin1(const CMailBodyPart& part) {
+    if (!FitsLatin1(ValidUtf8(part.text))) {
+        return false;
+    }
+    for (const auto& child : part.children) {
+        if (!partFitsLatin1(child)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The header form of an address: an encoded or quoted display name when needed, and the
+// address itself always outside any encoded word, where a reader looks for it.
+std::string headerAddress(const CMailAddress& address, std::string_view charset) {
+    const std::string mailbox = SingleLine(ToCharset(ValidUtf8(address.address), charset));
+    if (address.name.empty()) {
+        return mailbox;
+    }
+    const std::string name = ToCharset(ValidUtf8(address.name), charset);
+    return DisplayNameEncode(name, charset) + " <" + mailbox + ">";
+}
+
+}  // namespace
+
+void CMailMessage::MakeContainer() {
+    root_.SetText(kPreamble);
+    root_.contentType = "multipart/mixed";
+}
+
+void CMailMessage::EnableMime() {
+    if (mime_) {
+        return;
+    }
+    mime_ = true;
+    MakeContainer();
+}
+
+std::size_t CMailMessage::AddTo(CMailAddress address) {
+    recipients.push_back(std::move(address));
+    return recipients.size() - 1;
+}
+
+void CMailMessage::SetBodyText(std::string_view text) {
+    if (!mime_) {
+        root_.SetText(text);
+        return;
+    }
+    for (auto& child : root_.children) {
+        if (child.contentType == "text/plain") {
+            child.SetText(text);
+            return;
+        }
+    }
+    MakeContainer();
+    CMailBodyPart part;
+    part.SetText(text);
+    root_.children.push_back(std::move(part));
+}
+
+std::string CMailMessage::Charset() const {
+    const auto fits = [](const std::string& text) { return FitsLatin1(ValidUtf8(text)); };
+    bool all = fits(sender.name) && fits(sender.address) && fits(subject) && fits(mailer) &&
+               partFitsLatin1(root_);
+    for (const auto& r : recipients) {
+        all = all && fits(r.name) && fits(r.address);
+    }
+    return std::string(all ? kLatin1Charset : kUtf8Charset);
+}
+
+std::string CMailMessage::BuildHeader() const {
+    const std::string charset = Charset();
+    const auto text = [&](const std::string& value) {
+        return HeaderWordEncode(ToCharset(ValidUtf8(value), charset), charset);
+    };
+    std::string to;
+    for (const auto& r : recipients) {
+        if (!to.empty()) {
+            to.push_back(',');
+        }
+        to += headerAddress(r, charset);
+    }
+    const std::time_t when = date.value_or(std::time(nullptr));
+
+    std::string header;
+    header += fmt::format("From: {}\r\n", headerAddress(sender, charset));
+    header += fmt::format("To: {}\r\n", to);
+    header += fmt::format("Subject: {}\r\n", text(subject));
+    header += fmt::format("Date: {}\r\n", FormatMailDate(when));
+    header += fmt::format("X-Mailer: {}\r\n", text(mailer));
+    header += "MIME-Version: 1.0\r\n";
+    if (mime_ && !root_.children.empty()) {
+        header += fmt::format("Content-Type: {}; boundary=\"{}\"\r\n", root_.contentType,
+                              root_.boundary);
+        // A multipart entity may only be labelled 7bit, 8bit or binary (RFC 2045); its
+        // parts carry their own quoted-printable label, and every line of it is 7-bit.
+        header += "Content-Transfer-Encoding: 7bit\r\n";
+    } else {
+        // A single text names its charset too, so its characters read as they were typed.
+        header += fmt::format("Content-Type: text/plain; charset={}\r\n", charset);
+        header += "Content-Transfer-Encoding: quoted-printable\r\n";
+    }
+    header += "\r\n";
+    return header;
+}
+
+std::vector<std::string> CMailMessage::BuildBody() const {
+    std::vector<std::string> body;
+    root_.AppendBody(body, nullptr, Charset());
+    return body;
+}
+
+}  // namespace velkaro::mail

@@ -1,0 +1,41 @@
+#include "mail/NotificationMail.h"
+
+namespace velkaro::mail {
+
+MailServerSettings MailServerSettingsFrom(const AppSettings& settings) {
+    return MailServerSettings{settings.email.smtpHost.get(),
+                              static_cast<int>(settings.effectiveSmtpPort()),
+                              settings.email.fromName.get(), settings.email.fromEmail.get()};
+}
+
+CMailMessage ComposeNotificationMail(const MailServerSettings& settings, const std::string& to,
+                                     const std::string& subject, const std::string& body) {
+    CMailMessage message;
+    message.EnableMime();
+    message.AddTo(CMailAddress{"", to});
+    message.sender = CMailAddress{settings.fromName, settings.fromEmail};
+    message.subject = subject;
+    message.SetBodyText(body);
+    return message;
+}
+
+MailResult SendNotificationMail(const MailServerSettings& settings, const std::string& to,
+                                const std::string& subject, const std::string& body,
+                                const SmtpTimeouts& timeouts) {
+    CSMTPConnection connection(timeouts);
+    MailResult result;
+    if (connection.Connect(settings.smtpHost, settings.smtpPort)) {
+        const CMailMessage message = ComposeNotificationMail(settings, to, subject, body);
+        result.ok = connection.Send(message);
+        // The message is delivered once the server accepted it; a failed QUIT does not
+        // undo that.
+        connection.Disconnect();
+    }
+    result.failure = connection.LastFailure();
+    if (result.ok) {
+        result.failure = {};
+    }
+    return result;
+}
+
+}  // namespace velkaro::mail

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "app/AppSettings.h"
+#include "mail/MailMessage.h"
+#include "mail/SMTPConnection.h"
+
+namespace velkaro::mail {
+
+// The e-mail settings a notification is sent with (SmtpHost, SmtpPort, FromName,
+// FromEmail of the settings store).
+struct MailServerSettings {
+    std::string smtpHost;
+    int smtpPort = 25;
+    std::string fromName;
+    std::string fromEmail;
+};
+
+// The four values as the settings hold them now (the port as its effective value).
+MailServerSettings MailServerSettingsFrom(const AppSettings& settings);
+
+struct MailResult {
+    bool ok = false;
+    SmtpFailure failure;  // empty step when ok
+};
+
+// The message a notification sends: MIME, one recipient without display name, the
+// sender from the settings, the given subject and body (tags already replaced).
+CMailMessage ComposeNotificationMail(const MailServerSettings& settings, const std::string& to,
+                                     const std::string& subject, const std::string& body);
+
+// Composes and delivers one notification on a connection of its own: connect, send,
+// disconnect. The result names the first step that failed and the server's reply.
+// Safe to call from several threads at once.
+MailResult SendNotificationMail(const MailServerSettings& settings, const std::string& to,
+                                const std::string& subject, const std::string& body,
+                                const SmtpTimeouts& timeouts = {});
+
+}  // namespace velkaro::mail

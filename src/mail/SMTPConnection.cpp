@@ -1,0 +1,199 @@
+#include "mail/SMTPConnection.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "mail/SmtpReply.h"
+
+namespace velkaro::mail {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// A reply larger than this is not one a mail server sends; it ends the session instead of
+// growing without bound.
+constexpr std::size_t kMaxReplyBytes = 64 * 1024;
+
+// A mailbox that can go between "<" and ">" of MAIL FROM or RCPT TO without changing the
+// command: no line end (which would start a command of its own), no control character,
+// no angle bracket.
+bool isSafePath(std::string_view address) {
+    return std::none_of(address.begin(), address.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 33 || byte == 127 || c == '<' || c == '>';
+    });
+}
+
+bool isHostNameText(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '.' || c == '_';
+    });
+}
+
+}  // namespace
+
+CSMTPConnection::CSMTPConnection(SmtpTimeouts timeouts) : timeouts_(timeouts) {}
+
+CSMTPConnection::~CSMTPConnection() {
+    if (connected_) {
+        Disconnect();
+    }
+}
+
+bool CSMTPConnection::Fail(std::string_view step, std::string reply) {
+    if (failure_.step.empty()) {
+        failure_ = SmtpFailure{std::string(step), std::move(reply)};
+    }
+    return false;
+}
+
+bool CSMTPConnection::Connect(const std::string& host, int port) {
+    if (connected_) {
+        Disconnect();
+    }
+    stream_.close();
+    failure_ = {};
+    pending_.clear();
+    broken_ = false;
+    if (!stream_.connect(host, port, timeouts_.connect)) {
+        return Fail("connect", stream_.lastError());
+    }
+    connected_ = true;
+    if (!ReadReply("greeting", {220}) ||
+        !Command("HELO", fmt::format("HELO {}\r\n", HeloName()), {250})) {
+        Disconnect();
+        return false;
+    }
+    return true;
+}
+
+std::string CSMTPConnection::HeloName() const {
+    const std::string name = net::localHostName();
+    if (isHostNameText(name)) {
+        return name;
+    }
+    const std::string address = stream_.localAddress();
+    return address.empty() ? "localhost" : "[" + address + "]";
+}
+
+std::string CSMTPConnection::MessageData(const CMailMessage& message) {
+    std::string data = message.BuildHeader();
+    for (const auto& piece : message.BuildBody()) {
+        data += piece;
+    }
+    return data;
+}
+
+bool CSMTPConnection::Send(const CMailMessage& message) {
+    if (!connected_) {
+        return Fail("MAIL FROM", "not connected");
+    }
+    const std::string& from = message.sender.address;
+    if (!isSafePath(from)) {
+        return Fail("MAIL FROM", fmt::format("the sender address \"{}\" cannot be sent", from));
+    }
+    if (!Command("MAIL FROM", fmt::format("MAIL FROM:<{}>\r\n", from), {250})) {
+        return false;
+    }
+    for (const auto& recipient : message.recipients) {
+        if (!isSafePath(recipient.address)) {
+            return Fail("RCPT TO", fmt::format("the recipient address \"{}\" cannot be sent",
+                                               recipient.address));
+        }
+        // 251: the server forwards the message itself; the recipient is accepted.
+        if (!Command("RCPT TO", fmt::format("RCPT TO:<{}>\r\n", recipient.address), {250, 251})) {
+            return false;
+        }
+    }
+    if (!Command("DATA", "DATA\r\n", {354})) {
+        return false;
+    }
+    std::string data = MessageData(message);
+    data += "\r\n.\r\n";
+    if (!Transmit("message", data)) {
+        return false;
+    }
+    return ReadReply("message", {250});
+}
+
+bool CSMTPConnection::Disconnect() {
+    bool said221 = false;
+    if (connected_) {
+        if (!broken_ && Transmit("QUIT", "QUIT\r\n")) {
+            said221 = ReadReply("QUIT", {221});
+        }
+        connected_ = false;
+    }
+    stream_.close();
+    pending_.clear();
+    return said221;
+}
+
+bool CSMTPConnection::Command(std::string_view step, const std::string& line,
+                              std::initializer_list<int> accepted) {
+    return Transmit(step, line) && ReadReply(step, accepted);
+}
+
+bool CSMTPConnection::Transmit(std::string_view step, std::string_view data) {
+    if (!stream_.isOpen()) {
+        return Fail(step, "not connected");
+    }
+    if (!stream_.sendAll(data, timeouts_.replySilence)) {
+        broken_ = true;
+        return Fail(step, stream_.lastError());
+    }
+    return true;
+}
+
+bool CSMTPConnection::ReadReply(std::string_view step, std::initializer_list<int> accepted) {
+    if (!stream_.isOpen()) {
+        return Fail(step, "not connected");
+    }
+    auto lastData = Steady::now();
+    bool scanNeeded = true;
+    for (;;) {
+        if (scanNeeded) {
+            const SmtpReplyScan scan = ScanSmtpReply(pending_);
+            if (scan.status == SmtpReplyScan::Status::Malformed) {
+                broken_ = true;
+                return Fail(step, fmt::format("malformed reply: {}", scan.text));
+            }
+            if (scan.status == SmtpReplyScan::Status::Complete) {
+                pending_.erase(0, scan.length);
+                if (std::find(accepted.begin(), accepted.end(), scan.code) == accepted.end()) {
+                    return Fail(step, scan.text);
+                }
+                return true;
+            }
+        }
+        if (pending_.size() > kMaxReplyBytes) {
+            broken_ = true;
+            return Fail(step, "the server's reply is too long");
+        }
+        const auto silence =
+            timeouts_.replySilence -
+            std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - lastData);
+        if (silence <= std::chrono::milliseconds::zero()) {
+            broken_ = true;
+            return Fail(step, "no reply from the server in time");
+        }
+        const std::size_t before = pending_.size();
+        const net::ReadResult got = stream_.receiveSome(pending_, 4096, silence);
+        if (got != net::ReadResult::Data) {
+            broken_ = true;
+            std::string why = stream_.lastError();
+            if (!pending_.empty()) {
+                why += fmt::format(" (after \"{}\")", pending_);
+            }
+            return Fail(step, why);
+        }
+        lastData = Steady::now();
+        scanNeeded = pending_.find('\n', before) != std::string::npos;
+    }
+}
+
+}  // namespace velkaro::mail

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "mail/MailMessage.h"
+#include "platform/net/TcpStream.h"
+
+namespace velkaro::mail {
+
+struct SmtpTimeouts {
+    std::chrono::milliseconds connect{30'000};
+    // Longest silence tolerated while a reply is awaited (or while the server takes no data).
+    std::chrono::milliseconds replySilence{60'000};
+};
+
+// Where a session failed: the step ("connect", "greeting", "HELO", "MAIL FROM",
+// "RCPT TO", "DATA", "message", "QUIT") and the server's reply, or the local reason when
+// no reply came.
+struct SmtpFailure {
+    std::string step;
+    std::string reply;
+};
+
+// Plain SMTP for one notification: HELO, no authentication, no encryption, one message
+// per connection. Used by one thread; several may run at once, each with its own.
+class CSMTPConnection {
+public:
+    explicit CSMTPConnection(SmtpTimeouts timeouts = {});
+    ~CSMTPConnection();  // disconnects first when still connected
+    CSMTPConnection(const CSMTPConnection&) = delete;
+    CSMTPConnection& operator=(const CSMTPConnection&) = delete;
+
+    // Connects to `host` (dotted IPv4 address or name) and `port`, reads the 220 greeting
+    // and says HELO. On a failed greeting or HELO it disconnects again.
+    bool Connect(const std::string& host, int port);
+    // MAIL FROM, RCPT TO for each recipient, DATA, the message, and its end.
+    bool Send(const CMailMessage& message);
+    // QUIT and close; true when the server answered 221.
+    bool Disconnect();
+
+    [[nodiscard]] bool IsConnected() const { return connected_; }
+    // The first failure since Connect, if any (empty step when none).
+    [[nodiscard]] const SmtpFailure& LastFailure() const { return failure_; }
+
+    // The data that follows DATA for `message`: header, body, each line that begins with
+    // "." already doubled by the encoders.
+    static std::string MessageData(const CMailMessage& message);
+
+private:
+    bool Command(std::string_view step, const std::string& line,
+                 std::initializer_list<int> accepted);
+    bool ReadReply(std::string_view step, std::initializer_list<int> accepted);
+    bool Transmit(std::string_view step, std::string_view data);
+    bool Fail(std::string_view step, std::string reply);
+    [[nodiscard]] std::string HeloName() const;
+
+    SmtpTimeouts timeouts_;
+    net::TcpStream stream_;
+    bool connected_ = false;
+    // Set when the connection can no longer carry a dialogue (silence, closed, garbled),
+    // so Disconnect closes without waiting for an answer to QUIT.
+    bool broken_ = false;
+    std::string pending_;  // bytes received beyond the last reply
+    SmtpFailure failure_;
+};
+
+}  // namespace velkaro::mail

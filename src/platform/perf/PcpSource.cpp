@@ -1,0 +1,684 @@
+#include "platform/perf/PcpSource.h"
+
+#include <pcp/pmapi.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include "platform/perf/CounterNames.h"
+#include "platform/perf/CounterPath.h"
+#include "platform/perf/InstanceNames.h"
+#include "platform/perf/PcpMetrics.h"
+
+namespace velkaro::perf {
+
+namespace pcp {
+
+struct Metric {
+    pmID id = PM_ID_NULL;
+    pmDesc desc{};
+};
+
+struct HostContext {
+    std::string machine;
+    int ctx = -1;
+    bool lost = false;
+    std::map<std::string, std::optional<Metric>> metrics;
+    std::map<pmInDom, std::map<std::string, int>> instanceIds;  // instance name -> id
+    int procAccess = -1;                                        // unknown, refused, allowed
+    std::map<std::string, int> processByName;                   // instance name -> pid
+    std::optional<int> cores;
+};
+
+}  // namespace pcp
+
+using pcp::HostContext;
+using pcp::Metric;
+
+struct PcpSource::Counter {
+    QueryHandle query = 0;
+    std::string machine;
+    const CounterKind* kind = nullptr;
+    pcp::Plan plan;
+    std::vector<const Metric*> valueMetrics, baseMetrics;
+    int inst = PM_IN_NULL;
+    bool all = false;         // "_Total" of a per-instance metric: the sum of every instance
+    bool placed = true;       // false: an instance the host does not have, or a wrong form
+    std::uint64_t disks = 1;  // disks a busy-time "_Total" covers
+    std::int64_t cores = 1;
+    RateCounter rate;
+    Status status = kSuccess;
+};
+
+namespace {
+
+// libpcp keeps state shared between contexts (and a current context per thread); one lock
+// around every call keeps it consistent for the whole process.
+std::mutex& pmLock() {
+    static std::mutex m;
+    return m;
+}
+
+bool isConnectionError(int e) {
+    return e == PM_ERR_IPC || e == PM_ERR_TIMEOUT || e == PM_ERR_NOCONTEXT || e == -ECONNRESET ||
+           e == -EPIPE || e == -ETIMEDOUT || e == -ECONNREFUSED || e == -EHOSTUNREACH ||
+           e == -ENETUNREACH || e == -ENOTCONN;
+}
+
+Status statusOf(int e) {
+    if (e == PM_ERR_PERMISSION || e == -EPERM || e == -EACCES) return PDH_ACCESS_DENIED;
+    if (e == PM_ERR_NAME || e == PM_ERR_PMID) return PDH_CSTATUS_NO_COUNTER;
+    if (e == PM_ERR_INST) return PDH_CSTATUS_NO_INSTANCE;
+    if (isConnectionError(e)) return PDH_CSTATUS_NO_MACHINE;
+    return PDH_INVALID_DATA;
+}
+
+void setTimeoutOnce(const char* name, std::chrono::seconds value) {
+    if (std::getenv(name) == nullptr) {
+        ::setenv(name, std::to_string(value.count()).c_str(), 0);
+    }
+}
+
+// A value in the unit the formulas use.
+double convert(double v, const pmUnits& u, pcp::Unit unit) {
+    switch (unit) {
+        case pcp::Unit::Bytes:
+            return u.dimSpace == 1 ? v * std::pow(1024.0, u.scaleSpace) : v;
+        case pcp::Unit::Millis:
+        case pcp::Unit::Seconds: {
+            if (u.dimTime != 1) return v;
+            static constexpr double kSeconds[] = {1e-9, 1e-6, 1e-3, 1, 60, 3600};
+            const double s = v * (u.scaleTime < 6 ? kSeconds[u.scaleTime] : 1);
+            return unit == pcp::Unit::Millis ? s * 1000 : s;
+        }
+        case pcp::Unit::Count:
+            return u.dimCount == 1 ? v * std::pow(10.0, u.scaleCount) : v;
+    }
+    return v;
+}
+
+bool valueOf(const pmValueSet* vs, const pmDesc& d, int i, double& out) {
+    pmAtomValue a{};
+    if (pmExtractValue(vs->valfmt, &vs->vlist[i], d.type, &a, PM_TYPE_DOUBLE) < 0) return false;
+    out = a.d;
+    return true;
+}
+
+std::uint64_t nanos(const timeval& t) {
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ULL +
+           static_cast<std::uint64_t>(t.tv_usec) * 1000ULL;
+}
+
+// Looks up the metrics of the host that are not yet known; false when a name is missing.
+bool lookupMetrics(HostContext& h, const std::vector<std::string>& names, Status& status) {
+    std::vector<const char*> wanted;
+    for (const std::string& n : names) {
+        if (!h.metrics.contains(n)) wanted.push_back(n.c_str());
+    }
+    if (!wanted.empty()) {
+        std::vector<pmID> ids(wanted.size(), PM_ID_NULL);
+        const int n = pmLookupName(static_cast<int>(wanted.size()), wanted.data(), ids.data());
+        if (n < 0 && isConnectionError(n)) {
+            h.lost = true;
+            status = PDH_CSTATUS_NO_MACHINE;
+            return false;
+        }
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            std::optional<Metric> m;
+            if (n >= 0 && ids[i] != PM_ID_NULL) {
+                Metric found;
+                found.id = ids[i];
+                const int d = pmLookupDesc(ids[i], &found.desc);
+                if (d >= 0) {
+                    m = found;
+                } else if (isConnectionError(d)) {
+                    h.lost = true;
+                    status = PDH_CSTATUS_NO_MACHINE;
+                    return false;
+                }
+            }
+            h.metrics[wanted[i]] = m;
+        }
+    }
+    for (const std::string& n : names) {
+        if (!h.metrics[n]) {
+            status = PDH_CSTATUS_NO_COUNTER;
+            return false;
+        }
+    }
+    return true;
+}
+
+const Metric* metric(HostContext& h, const std::string& name) {
+    auto it = h.metrics.find(name);
+    return it == h.metrics.end() || !it->second ? nullptr : &*it->second;
+}
+
+// Instance names and ids of a metric's domain, in the order of their ids.
+bool instanceList(HostContext& h, const Metric& m, std::vector<std::pair<int, std::string>>& out,
+                  Status& status) {
+    int* ids = nullptr;
+    char** names = nullptr;
+    const int n = pmGetInDom(m.desc.indom, &ids, &names);
+    if (n < 0) {
+        if (isConnectionError(n)) h.lost = true;
+        status = statusOf(n);
+        return false;
+    }
+    out.clear();
+    auto& byName = h.instanceIds[m.desc.indom];
+    byName.clear();
+    for (int i = 0; i < n; ++i) {
+        out.emplace_back(ids[i], names[i]);
+        byName[names[i]] = ids[i];
+    }
+    std::free(ids);
+    std::free(names);
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
+// One fetch of a few metrics over all their instances, outside any query.
+pmResult* fetchAll(HostContext& h, const std::vector<const Metric*>& metrics,
+                   std::atomic<long>& fetches, Status& status) {
+    std::vector<pmID> ids;
+    for (const Metric* m : metrics) {
+        ids.push_back(m->id);
+        if (m->desc.indom != PM_INDOM_NULL) pmAddProfile(m->desc.indom, 0, nullptr);
+    }
+    pmResult* r = nullptr;
+    const int e = pmFetch(static_cast<int>(ids.size()), ids.data(), &r);
+    ++fetches;
+    if (e < 0) {
+        if (isConnectionError(e)) h.lost = true;
+        status = statusOf(e);
+        return nullptr;
+    }
+    return r;
+}
+
+}  // namespace
+
+PcpSource::PcpSource() : PcpSource(Options{}) {}
+
+PcpSource::PcpSource(Options options) {
+    std::lock_guard g(pmLock());
+    // libpcp reads these once, before its first connection.
+    setTimeoutOnce("PMCD_CONNECT_TIMEOUT", options.connectTimeout);
+    setTimeoutOnce("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
+}
+
+PcpSource::~PcpSource() {
+    std::lock_guard g(pmLock());
+    for (auto& [m, h] : hosts_) {
+        if (h->ctx >= 0) pmDestroyContext(h->ctx);
+    }
+}
+
+HostContext* PcpSource::host(const std::string& machine, Status& status) {
+    auto& slot = hosts_[machine];
+    if (!slot) {
+        slot = std::make_unique<HostContext>();
+        slot->machine = machine;
+    }
+    HostContext& h = *slot;
+    if (h.ctx < 0 || h.lost) {
+        if (h.ctx >= 0) pmDestroyContext(h.ctx);
+        h.ctx = pmNewContext(PM_CONTEXT_HOST, machine.c_str());
+        h.lost = false;
+        if (h.ctx < 0) {
+            status = PDH_CANNOT_CONNECT_MACHINE;
+            return nullptr;
+        }
+    }
+    if (pmUseContext(h.ctx) < 0) {
+        status = PDH_CSTATUS_NO_MACHINE;
+        return nullptr;
+    }
+    status = kSuccess;
+    return &h;
+}
+
+Status PcpSource::connectMachine(const std::string& machine) {
+    std::lock_guard g(pmLock());
+    Status s = kSuccess;
+    host(machine, s);
+    return s;
+}
+
+Status PcpSource::openQuery(QueryHandle& query) {
+    std::lock_guard g(pmLock());
+    query = nextHandle_++;
+    queries_[query];
+    return kSuccess;
+}
+
+Status PcpSource::closeQuery(QueryHandle query) {
+    std::lock_guard g(pmLock());
+    auto it = queries_.find(query);
+    if (it == queries_.end()) return PDH_INVALID_HANDLE;
+    for (CounterHandle c : it->second.counters) counters_.erase(c);
+    queries_.erase(it);
+    return kSuccess;
+}
+
+bool PcpSource::refreshProcesses(HostContext& h, Status& status) {
+    if (!lookupMetrics(h, {"proc.psinfo.cmd"}, status)) return false;
+    const Metric* cmd = metric(h, "proc.psinfo.cmd");
+    pmResult* r = fetchAll(h, {cmd}, fetches_, status);
+    if (r == nullptr) return false;
+    h.processByName.clear();
+    const pmValueSet* vs = r->numpmid > 0 ? r->vset[0] : nullptr;
+    if (vs == nullptr || vs->numval < 0) {
+        // Refused ("No permission"): the host's processes are not for us to see.
+        const int e = vs == nullptr ? PM_ERR_VALUE : vs->numval;
+        pmFreeResult(r);
+        if (e == PM_ERR_PERMISSION || e == -EACCES || e == -EPERM) {
+            h.procAccess = 0;
+            return true;
+        }
+        status = statusOf(e);
+        return false;
+    }
+    std::vector<std::pair<int, std::string>> byPid;
+    for (int i = 0; i < vs->numval; ++i) {
+        pmAtomValue a{};
+        if (pmExtractValue(vs->valfmt, &vs->vlist[i], PM_TYPE_STRING, &a, PM_TYPE_STRING) < 0) {
+            continue;
+        }
+        byPid.emplace_back(vs->vlist[i].inst, a.cp);
+        std::free(a.cp);
+    }
+    pmFreeResult(r);
+    std::sort(byPid.begin(), byPid.end());
+    std::vector<std::string> commands;
+    for (const auto& [pid, c] : byPid) commands.push_back(c);
+    const std::vector<std::string> names = instance_names::processNames(commands);
+    for (std::size_t i = 0; i < names.size(); ++i) h.processByName[names[i]] = byPid[i].first;
+    // An empty answer from a proc agent that serves nobody else looks the same as a refusal.
+    h.procAccess = byPid.empty() ? 0 : 1;
+    return true;
+}
+
+Status PcpSource::addCounter(QueryHandle query, const std::string& path, CounterHandle& counter) {
+    std::lock_guard g(pmLock());
+    auto q = queries_.find(query);
+    if (q == queries_.end()) return PDH_INVALID_HANDLE;
+    const std::optional<CounterPath> p = parseCounterPath(path);
+    if (!p) return PDH_CSTATUS_BAD_COUNTERNAME;
+    const CounterKind* kind = findCounterKind(p->object, p->counter);
+    if (kind == nullptr) return PDH_CSTATUS_NO_COUNTER;
+    Status s = kSuccess;
+    HostContext* h = host(p->machine, s);
+    if (h == nullptr) return s;
+
+    auto c = std::make_unique<Counter>();
+    c->query = query;
+    c->machine = p->machine;
+    c->kind = kind;
+    const bool total = p->hasInstance && p->instance == instance_names::kTotal;
+    c->plan = pcp::planFor(kind->quantity, total);
+    std::vector<std::string> names;
+    for (const auto* terms : {&c->plan.value, &c->plan.base}) {
+        for (const pcp::Term& t : *terms) names.push_back(t.metric);
+    }
+    if (!lookupMetrics(*h, names, s)) return s;
+    for (const pcp::Term& t : c->plan.value) c->valueMetrics.push_back(metric(*h, t.metric));
+    for (const pcp::Term& t : c->plan.base) c->baseMetrics.push_back(metric(*h, t.metric));
+
+    const bool perProcess =
+        c->plan.perInstance && c->plan.value.front().metric.starts_with("proc.");
+    if (perProcess && h->procAccess < 0 && !refreshProcesses(*h, s)) return s;
+    if (perProcess && h->procAccess == 0) return PDH_CSTATUS_NO_COUNTER;
+
+    c->placed = objectHasInstances(*englishName(kind->object)) == p->hasInstance;
+    if (c->placed && c->plan.perInstance) {
+        if (total) {
+            c->all = true;
+        } else if (perProcess) {
+            auto it = h->processByName.find(p->instance);
+            if (it == h->processByName.end() && refreshProcesses(*h, s)) {
+                it = h->processByName.find(p->instance);
+            }
+            c->placed = it != h->processByName.end();
+            if (c->placed) c->inst = it->second;
+        } else {
+            std::string name = p->instance;
+            if (kind->quantity == Quantity::CpuTime) name = "cpu" + name;
+            if (kind->object == index::PhysicalDisk) name = instance_names::deviceOfDisk(name);
+            if (kind->object == index::NetworkInterface)
+                name = instance_names::kernelInterface(name);
+            const pmInDom indom = c->valueMetrics.front()->desc.indom;
+            auto& ids = h->instanceIds[indom];
+            if (!ids.contains(name)) {
+                std::vector<std::pair<int, std::string>> list;
+                instanceList(*h, *c->valueMetrics.front(), list, s);
+            }
+            auto it = ids.find(name);
+            c->placed = it != ids.end();
+            if (c->placed) c->inst = it->second;
+        }
+    }
+    if (c->plan.baseKind == pcp::Base::DiskTimeMillis && c->all) {
+        std::vector<std::pair<int, std::string>> disks;
+        if (lookupMetrics(*h, {"disk.dev.read_bytes"}, s) &&
+            instanceList(*h, *metric(*h, "disk.dev.read_bytes"), disks, s)) {
+            c->disks = std::max<std::uint64_t>(1, disks.size());
+        }
+    }
+    if (kind->form == Form::PercentPerCore) {
+        if (!h->cores && lookupMetrics(*h, {"hinv.ncpu"}, s)) {
+            if (pmResult* r = fetchAll(*h, {metric(*h, "hinv.ncpu")}, fetches_, s)) {
+                double n = 1;
+                if (r->numpmid == 1 && r->vset[0]->numval == 1 &&
+                    valueOf(r->vset[0], metric(*h, "hinv.ncpu")->desc, 0, n)) {
+                    h->cores = static_cast<int>(n);
+                }
+                pmFreeResult(r);
+            }
+        }
+        c->cores = h->cores.value_or(1);
+    }
+    counter = nextHandle_++;
+    q->second.counters.push_back(counter);
+    counters_.emplace(counter, std::move(c));
+    return kSuccess;
+}
+
+Status PcpSource::removeCounter(CounterHandle counter) {
+    std::lock_guard g(pmLock());
+    auto it = counters_.find(counter);
+    if (it == counters_.end()) return PDH_INVALID_HANDLE;
+    auto& list = queries_.at(it->second->query).counters;
+    list.erase(std::find(list.begin(), list.end(), counter));
+    counters_.erase(it);
+    return kSuccess;
+}
+
+Status PcpSource::collectQueryData(QueryHandle query) {
+    std::lock_guard g(pmLock());
+    auto q = queries_.find(query);
+    if (q == queries_.end()) return PDH_INVALID_HANDLE;
+    if (q->second.counters.empty()) return PDH_NO_DATA;
+    std::map<std::string, std::vector<Counter*>> byMachine;
+    for (CounterHandle h : q->second.counters) {
+        Counter* c = counters_.at(h).get();
+        byMachine[c->machine].push_back(c);
+    }
+    for (auto& [machine, list] : byMachine) {
+        auto it = hosts_.find(machine);
+        // A host that was lost stays lost for its queries until it is connected again.
+        if (it == hosts_.end() || it->second->ctx < 0 || it->second->lost) {
+            return PDH_CSTATUS_NO_MACHINE;
+        }
+        const Status s = collectHost(*it->second, list);
+        if (s != kSuccess) return s;
+    }
+    ++q->second.collections;
+    return kSuccess;
+}
+
+Status PcpSource::collectHost(HostContext& h, const std::vector<Counter*>& counters) {
+    if (pmUseContext(h.ctx) < 0) return PDH_CSTATUS_NO_MACHINE;
+    std::vector<pmID> ids;
+    std::set<pmID> seen;
+    std::optional<pmInDom> procDomain;
+    std::set<int> pids;
+    bool allProcesses = false;
+    for (Counter* c : counters) {
+        for (const auto* list : {&c->valueMetrics, &c->baseMetrics}) {
+            for (const Metric* m : *list) {
+                if (seen.insert(m->id).second) ids.push_back(m->id);
+            }
+        }
+        if (c->plan.perInstance && c->plan.value.front().metric.starts_with("proc.")) {
+            procDomain = c->valueMetrics.front()->desc.indom;
+            if (c->all) allProcesses = true;
+            if (c->placed && !c->all) pids.insert(c->inst);
+        }
+    }
+    // Only the processes the query watches travel, unless it sums them all.
+    if (procDomain) {
+        pmDelProfile(*procDomain, 0, nullptr);
+        if (allProcesses) {
+            pmAddProfile(*procDomain, 0, nullptr);
+        } else if (!pids.empty()) {
+            std::vector<int> list(pids.begin(), pids.end());
+            pmAddProfile(*procDomain, static_cast<int>(list.size()), list.data());
+        }
+    }
+    pmResult* r = nullptr;
+    const int e = pmFetch(static_cast<int>(ids.size()), ids.data(), &r);
+    ++fetches_;
+    if (e < 0) {
+        if (isConnectionError(e)) h.lost = true;
+        return isConnectionError(e) ? PDH_CSTATUS_NO_MACHINE : statusOf(e);
+    }
+    std::map<pmID, const pmValueSet*> sets;
+    for (int i = 0; i < r->numpmid; ++i) sets[r->vset[i]->pmid] = r->vset[i];
+    const std::uint64_t now = nanos(r->timestamp);
+
+    // The sum of a formula's terms for the counter's instance (or all instances).
+    auto sum = [&](const Counter& c, const std::vector<pcp::Term>& terms,
+                   const std::vector<const Metric*>& metrics, double& out) -> Status {
+        out = 0;
+        for (std::size_t t = 0; t < terms.size(); ++t) {
+            auto it = sets.find(metrics[t]->id);
+            if (it == sets.end()) return PDH_INVALID_DATA;
+            const pmValueSet* vs = it->second;
+            if (vs->numval < 0) return statusOf(vs->numval);
+            bool found = false;
+            for (int i = 0; i < vs->numval; ++i) {
+                if (!c.all && vs->vlist[i].inst != c.inst) continue;
+                double v = 0;
+                if (!valueOf(vs, metrics[t]->desc, i, v)) continue;
+                out += terms[t].sign * convert(v, metrics[t]->desc.units, terms[t].unit);
+                found = true;
+            }
+            if (!found && !c.all) return PDH_CSTATUS_NO_INSTANCE;
+        }
+        return kSuccess;
+    };
+
+    for (Counter* c : counters) {
+        Reading reading;
+        double value = 0, base = 0;
+        c->status =
+            c->placed ? sum(*c, c->plan.value, c->valueMetrics, value) : PDH_CSTATUS_NO_INSTANCE;
+        if (c->status == kSuccess && c->plan.baseKind == pcp::Base::Terms) {
+            c->status = sum(*c, c->plan.base, c->baseMetrics, base);
+        }
+        if (c->status != kSuccess) {
+            c->rate.reset();
+            continue;
+        }
+        switch (c->plan.baseKind) {
+            case pcp::Base::Time:
+                reading.base = now;
+                break;
+            case pcp::Base::TimeMillis:
+                reading.base = now / 1000000;
+                break;
+            case pcp::Base::DiskTimeMillis:
+                reading.base = now / 1000000 * c->disks;
+                break;
+            case pcp::Base::Terms:
+                reading.base = static_cast<std::uint64_t>(std::max(0.0, base));
+                break;
+        }
+        if (c->plan.ratio) value = base > 0 ? value * 100 / base : 0;
+        reading.value = static_cast<std::uint64_t>(std::max(0.0, std::floor(value)));
+        reading.valid = true;
+        c->rate.push(reading);
+    }
+    pmFreeResult(r);
+    return kSuccess;
+}
+
+Status PcpSource::formattedLarge(CounterHandle counter, std::int64_t& value) {
+    std::lock_guard g(pmLock());
+    value = 0;
+    auto it = counters_.find(counter);
+    if (it == counters_.end()) return PDH_INVALID_HANDLE;
+    const Counter& c = *it->second;
+    if (queries_.at(c.query).collections == 0 || (c.status == kSuccess && !c.rate.hasReading())) {
+        return PDH_INVALID_DATA;
+    }
+    if (c.status != kSuccess) return c.status;
+    value = c.rate.value(c.kind->form, c.cores);
+    return kSuccess;
+}
+
+Status PcpSource::lookupNameByIndex(const std::string& machine, std::uint32_t index,
+                                    std::string& name) {
+    std::lock_guard g(pmLock());
+    Status s = kSuccess;
+    if (host(machine, s) == nullptr) return s;
+    const std::optional<std::string_view> english = englishName(index);
+    if (!english) return PDH_INVALID_ARGUMENT;
+    name = std::string(*english);
+    return kSuccess;
+}
+
+Status PcpSource::enumObjects(const std::string& machine) {
+    std::lock_guard g(pmLock());
+    Status s = kSuccess;
+    host(machine, s);
+    return s;
+}
+
+bool PcpSource::instancesOf(HostContext& h, const std::string& object,
+                            std::vector<std::string>& out, Status& status) {
+    out.clear();
+    const std::optional<std::uint32_t> i = indexOfEnglishName(object);
+    if (!i || !isKnownObject(object)) {
+        status = PDH_CSTATUS_NO_OBJECT;
+        return false;
+    }
+    if (*i == index::System || *i == index::Memory) return true;
+    if (*i == index::Process) {
+        if (!refreshProcesses(h, status)) return false;
+        if (h.procAccess == 0) return true;  // refused: an empty list
+        std::vector<std::pair<int, std::string>> byPid;
+        for (const auto& [name, pid] : h.processByName) byPid.emplace_back(pid, name);
+        std::sort(byPid.begin(), byPid.end());
+        for (auto& [pid, name] : byPid) out.push_back(std::move(name));
+        out.emplace_back(instance_names::kTotal);
+        return true;
+    }
+    const std::string source =
+        pcp::instanceMetricOf(*i == index::Processor          ? Quantity::CpuTime
+                              : *i == index::PhysicalDisk     ? Quantity::DiskReadBytes
+                              : *i == index::NetworkInterface ? Quantity::NetReceived
+                                                              : Quantity::PagingUsage);
+    if (!lookupMetrics(h, {source}, status)) {
+        if (status == PDH_CSTATUS_NO_COUNTER) status = PDH_CSTATUS_NO_OBJECT;
+        return false;
+    }
+    std::vector<std::pair<int, std::string>> list;
+    if (!instanceList(h, *metric(h, source), list, status)) return false;
+    switch (*i) {
+        case index::Processor: {
+            std::vector<int> numbers;
+            for (const auto& [id, name] : list) {
+                if (name.starts_with("cpu")) numbers.push_back(std::atoi(name.c_str() + 3));
+            }
+            std::sort(numbers.begin(), numbers.end());
+            for (int n : numbers) out.push_back(std::to_string(n));
+            break;
+        }
+        case index::PhysicalDisk: {
+            std::vector<std::string> devices;
+            for (const auto& [id, name] : list) devices.push_back(name);
+            out = instance_names::diskNames(devices);
+            break;
+        }
+        case index::NetworkInterface: {
+            std::map<int, bool> up;
+            if (lookupMetrics(h, {"network.interface.up"}, status)) {
+                if (pmResult* r =
+                        fetchAll(h, {metric(h, "network.interface.up")}, fetches_, status)) {
+                    const pmValueSet* vs = r->numpmid == 1 ? r->vset[0] : nullptr;
+                    for (int k = 0; vs != nullptr && k < vs->numval; ++k) {
+                        double v = 1;
+                        valueOf(vs, metric(h, "network.interface.up")->desc, k, v);
+                        up[vs->vlist[k].inst] = v != 0;
+                    }
+                    pmFreeResult(r);
+                }
+            }
+            std::vector<std::pair<std::string, bool>> ifaces;
+            for (const auto& [id, name] : list) {
+                ifaces.emplace_back(name, !up.contains(id) || up[id]);
+            }
+            out = instance_names::interfaceNames(ifaces);
+            status = kSuccess;
+            return true;
+        }
+        default:
+            for (const auto& [id, name] : list) out.push_back(name);
+            break;
+    }
+    out.emplace_back(instance_names::kTotal);
+    return true;
+}
+
+Status PcpSource::enumObjectItems(const std::string& machine, const std::string& object,
+                                  std::vector<std::string>& instances,
+                                  std::vector<std::string>& counters) {
+    std::lock_guard g(pmLock());
+    instances.clear();
+    counters.clear();
+    Status s = kSuccess;
+    HostContext* h = host(machine, s);
+    if (h == nullptr) return s;
+    if (!instancesOf(*h, object, instances, s)) return s;
+    counters = counterNamesOf(object);
+    return kSuccess;
+}
+
+bool PcpSource::hostFacts(const std::string& machine, HostFacts& out) {
+    std::lock_guard g(pmLock());
+    out = HostFacts{};
+    Status s = kSuccess;
+    HostContext* h = host(machine, s);
+    if (h == nullptr) return false;
+    const char* names[] = {"kernel.uname.release", "kernel.uname.distro"};
+    std::vector<const Metric*> found;
+    std::vector<std::optional<std::string>*> targets;
+    for (std::size_t i = 0; i < 2; ++i) {
+        Status ignored = kSuccess;
+        if (lookupMetrics(*h, {names[i]}, ignored)) {
+            found.push_back(metric(*h, names[i]));
+            targets.push_back(i == 0 ? &out.kernelRelease : &out.prettyName);
+        }
+        if (h->lost) return false;
+    }
+    if (found.empty()) return true;
+    pmResult* r = fetchAll(*h, found, fetches_, s);
+    if (r == nullptr) return false;
+    for (int i = 0; i < r->numpmid && i < static_cast<int>(targets.size()); ++i) {
+        const pmValueSet* vs = r->vset[i];
+        if (vs->numval != 1) continue;
+        pmAtomValue a{};
+        if (pmExtractValue(vs->valfmt, &vs->vlist[0], PM_TYPE_STRING, &a, PM_TYPE_STRING) >= 0) {
+            if (a.cp[0] != '\0') *targets[static_cast<std::size_t>(i)] = a.cp;
+            std::free(a.cp);
+        }
+    }
+    pmFreeResult(r);
+    return true;
+}
+
+bool PcpSource::readKey(const std::string& machine, RegistryRoot root, const std::string& path,
+                        RegistryValues& out) {
+    HostFacts facts;
+    if (!hostFacts(machine, facts)) return false;
+    return host_registry::readKey(facts, root, path, out);
+}
+
+}  // namespace velkaro::perf

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/perf/CounterKinds.h"
+#include "platform/perf/HostRegistry.h"
+#include "platform/perf/RateCounter.h"
+#include "platform/perf/Source.h"
+#include "platform/registry/RegistryValue.h"
+
+namespace velkaro::perf {
+
+namespace pcp {
+struct HostContext;
+}
+
+// Counters of other hosts through Performance Co-Pilot: a libpcp client of each host's
+// pmcd (TCP 44321). One collection of a query is one pmFetch per host for all its counters.
+// Every PCP call is made under one process-wide lock (libpcp keeps shared state between
+// contexts), and is bounded by the connect and request time-outs, which are set for the
+// whole process by the first PcpSource unless PMCD_CONNECT_TIMEOUT / PMCD_REQUEST_TIMEOUT
+// are already in the environment.
+class PcpSource : public Source, public RemoteRegistry {
+public:
+    struct Options {
+        std::chrono::seconds connectTimeout{3};
+        std::chrono::seconds requestTimeout{5};
+    };
+    PcpSource();
+    explicit PcpSource(Options options);
+    ~PcpSource() override;
+    PcpSource(const PcpSource&) = delete;
+    PcpSource& operator=(const PcpSource&) = delete;
+
+    Status connectMachine(const std::string& machine) override;
+    Status openQuery(QueryHandle& query) override;
+    Status closeQuery(QueryHandle query) override;
+    Status addCounter(QueryHandle query, const std::string& path, CounterHandle& counter) override;
+    Status removeCounter(CounterHandle counter) override;
+    Status collectQueryData(QueryHandle query) override;
+    Status formattedLarge(CounterHandle counter, std::int64_t& value) override;
+    Status lookupNameByIndex(const std::string& machine, std::uint32_t index,
+                             std::string& name) override;
+    Status enumObjects(const std::string& machine) override;
+    Status enumObjectItems(const std::string& machine, const std::string& object,
+                           std::vector<std::string>& instances,
+                           std::vector<std::string>& counters) override;
+
+    bool readKey(const std::string& machine, RegistryRoot root, const std::string& path,
+                 RegistryValues& out) override;
+    // Kernel release and distribution of the host (no firmware date or install time: PCP
+    // does not export them); false when the host cannot be reached.
+    bool hostFacts(const std::string& machine, HostFacts& out);
+
+    // pmFetch calls made so far (a collection makes one per host).
+    [[nodiscard]] long fetches() const { return fetches_.load(); }
+
+private:
+    struct Counter;
+    struct Query {
+        std::vector<CounterHandle> counters;
+        int collections = 0;
+    };
+
+    // The live context of the machine, connecting when there is none; nullptr on failure
+    // with `status` set.
+    pcp::HostContext* host(const std::string& machine, Status& status);
+    Status collectHost(pcp::HostContext& h, const std::vector<Counter*>& counters);
+    bool instancesOf(pcp::HostContext& h, const std::string& object, std::vector<std::string>& out,
+                     Status& status);
+    bool refreshProcesses(pcp::HostContext& h, Status& status);
+
+    std::map<std::string, std::unique_ptr<pcp::HostContext>> hosts_;
+    std::map<QueryHandle, Query> queries_;
+    std::map<CounterHandle, std::unique_ptr<Counter>> counters_;
+    std::uint64_t nextHandle_ = 1;
+    std::atomic<long> fetches_{0};
+};
+
+}  // namespace velkaro::perf

@@ -1,0 +1,224 @@
+#include "platform/perf/SourceRouter.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/perf/CounterPath.h"
+#include "platform/perf/ScriptedSource.h"
+
+namespace velkaro::perf {
+
+namespace {
+
+std::set<std::string> interfaceAddresses() {
+    std::set<std::string> out;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return out;
+    for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET) continue;
+        sockaddr_in sin{};
+        std::copy_n(reinterpret_cast<const char*>(a->ifa_addr), sizeof sin,
+                    reinterpret_cast<char*>(&sin));
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &sin.sin_addr, text, sizeof text) != nullptr) out.insert(text);
+    }
+    ::freeifaddrs(list);
+    return out;
+}
+
+}  // namespace
+
+bool parseSourceMode(const std::string& text, SourceMode& out) {
+    if (equalNoCase(text, "auto")) {
+        out = SourceMode::Auto;
+    } else if (equalNoCase(text, "procfs")) {
+        out = SourceMode::Procfs;
+    } else if (equalNoCase(text, "pcp")) {
+        out = SourceMode::Pcp;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+SourceRouter::SourceRouter(SourceBackend local, SourceBackend remote)
+    : local_(local), remote_(remote), localAddresses_(interfaceAddresses()) {
+    localAddresses_.insert({"localhost", "."});
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) == 0 && name[0] != '\0') localAddresses_.insert(name);
+}
+
+void SourceRouter::addScripted(ScriptedSource& scripted) {
+    std::lock_guard g(lock_);
+    scripted_.push_back(&scripted);
+}
+
+void SourceRouter::addLocalAddress(const std::string& address) {
+    std::lock_guard g(lock_);
+    localAddresses_.insert(address);
+}
+
+bool SourceRouter::isLocal(const std::string& machine) const {
+    in_addr a{};
+    if (::inet_pton(AF_INET, machine.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127) {
+        return true;
+    }
+    std::lock_guard g(lock_);
+    return std::any_of(localAddresses_.begin(), localAddresses_.end(),
+                       [&](const std::string& l) { return equalNoCase(l, machine); });
+}
+
+SourceBackend SourceRouter::route(const std::string& machine) const {
+    {
+        std::lock_guard g(lock_);
+        for (ScriptedSource* s : scripted_) {
+            if (s->hasHost(machine)) return SourceBackend{s, s};
+        }
+    }
+    switch (mode_.load()) {
+        case SourceMode::Procfs:
+            return local_;
+        case SourceMode::Pcp:
+            return remote_;
+        case SourceMode::Auto:
+            break;
+    }
+    return isLocal(machine) ? local_ : remote_;
+}
+
+Status SourceRouter::connectMachine(const std::string& machine) {
+    return route(machine).source->connectMachine(machine);
+}
+
+Status SourceRouter::openQuery(QueryHandle& query) {
+    // The backends' queries are opened when the first counter says which source it needs.
+    std::lock_guard g(lock_);
+    query = nextHandle_++;
+    queries_[query];
+    return kSuccess;
+}
+
+Status SourceRouter::closeQuery(QueryHandle query) {
+    std::vector<Part> parts;
+    {
+        std::lock_guard g(lock_);
+        auto it = queries_.find(query);
+        if (it == queries_.end()) return PDH_INVALID_HANDLE;
+        parts = it->second.parts;
+        std::erase_if(counters_, [&](const auto& c) {
+            return std::any_of(parts.begin(), parts.end(), [&](const Part& p) {
+                return p.source == c.second.source && p.query == c.second.query;
+            });
+        });
+        queries_.erase(it);
+    }
+    for (const Part& p : parts) p.source->closeQuery(p.query);
+    return kSuccess;
+}
+
+Status SourceRouter::addCounter(QueryHandle query, const std::string& path,
+                                CounterHandle& counter) {
+    const std::optional<CounterPath> parsed = parseCounterPath(path);
+    if (!parsed) return PDH_CSTATUS_BAD_COUNTERNAME;
+    Source* source = route(parsed->machine).source;
+    QueryHandle backendQuery = 0;
+    {
+        std::lock_guard g(lock_);
+        auto it = queries_.find(query);
+        if (it == queries_.end()) return PDH_INVALID_HANDLE;
+        auto part = std::find_if(it->second.parts.begin(), it->second.parts.end(),
+                                 [&](const Part& p) { return p.source == source; });
+        if (part != it->second.parts.end()) backendQuery = part->query;
+    }
+    if (backendQuery == 0) {
+        const Status s = source->openQuery(backendQuery);
+        if (s != kSuccess) return s;
+        std::lock_guard g(lock_);
+        auto it = queries_.find(query);
+        if (it == queries_.end()) {
+            source->closeQuery(backendQuery);
+            return PDH_INVALID_HANDLE;
+        }
+        it->second.parts.push_back(Part{source, backendQuery});
+    }
+    CounterHandle inner = 0;
+    const Status s = source->addCounter(backendQuery, path, inner);
+    if (s != kSuccess) return s;
+    std::lock_guard g(lock_);
+    counter = nextHandle_++;
+    counters_[counter] = Counter{source, inner, backendQuery};
+    return kSuccess;
+}
+
+Status SourceRouter::removeCounter(CounterHandle counter) {
+    Counter c{};
+    {
+        std::lock_guard g(lock_);
+        auto it = counters_.find(counter);
+        if (it == counters_.end()) return PDH_INVALID_HANDLE;
+        c = it->second;
+        counters_.erase(it);
+    }
+    return c.source->removeCounter(c.handle);
+}
+
+Status SourceRouter::collectQueryData(QueryHandle query) {
+    std::vector<Part> parts;
+    {
+        std::lock_guard g(lock_);
+        auto it = queries_.find(query);
+        if (it == queries_.end()) return PDH_INVALID_HANDLE;
+        parts = it->second.parts;
+    }
+    if (parts.empty()) return PDH_NO_DATA;
+    for (const Part& p : parts) {
+        const Status s = p.source->collectQueryData(p.query);
+        if (s != kSuccess) return s;
+    }
+    return kSuccess;
+}
+
+Status SourceRouter::formattedLarge(CounterHandle counter, std::int64_t& value) {
+    Counter c{};
+    {
+        std::lock_guard g(lock_);
+        auto it = counters_.find(counter);
+        if (it == counters_.end()) {
+            value = 0;
+            return PDH_INVALID_HANDLE;
+        }
+        c = it->second;
+    }
+    return c.source->formattedLarge(c.handle, value);
+}
+
+Status SourceRouter::lookupNameByIndex(const std::string& machine, std::uint32_t index,
+                                       std::string& name) {
+    return route(machine).source->lookupNameByIndex(machine, index, name);
+}
+
+Status SourceRouter::enumObjects(const std::string& machine) {
+    return route(machine).source->enumObjects(machine);
+}
+
+Status SourceRouter::enumObjectItems(const std::string& machine, const std::string& object,
+                                     std::vector<std::string>& instances,
+                                     std::vector<std::string>& counters) {
+    return route(machine).source->enumObjectItems(machine, object, instances, counters);
+}
+
+bool SourceRouter::readKey(const std::string& machine, RegistryRoot root, const std::string& path,
+                           RegistryValues& out) {
+    RemoteRegistry* r = route(machine).registry;
+    if (r == nullptr) {
+        out.clear();
+        return false;
+    }
+    return r->readKey(machine, root, path, out);
+}
+
+}  // namespace velkaro::perf

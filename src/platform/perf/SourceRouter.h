@@ -1,0 +1,93 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/perf/Source.h"
+#include "platform/registry/RegistryValue.h"
+
+namespace velkaro::perf {
+
+class ScriptedSource;
+
+// Which real source serves hosts that no scripted source claims.
+enum class SourceMode {
+    Auto,    // this machine through procfs, every other host through PCP
+    Procfs,  // every host through procfs (this machine's own figures)
+    Pcp,     // every host through PCP, this machine included
+};
+// "auto", "procfs", "pcp" (any case); false for anything else.
+bool parseSourceMode(const std::string& text, SourceMode& out);
+
+// A source and its host registry, as the router sees them.
+struct SourceBackend {
+    Source* source = nullptr;
+    RemoteRegistry* registry = nullptr;
+};
+
+// Sends every call to the source that serves its machine: this machine's addresses
+// ("localhost", ".", 127.0.0.0/8, the addresses of its interfaces, its host name) to the
+// local source, machines that a scripted source has a host for to it, every other machine
+// to the remote source. A query takes the source of the first counter added to it (and may
+// hold counters of several sources).
+class SourceRouter : public Source, public RemoteRegistry {
+public:
+    SourceRouter(SourceBackend local, SourceBackend remote);
+
+    void setMode(SourceMode mode) { mode_.store(mode); }
+    [[nodiscard]] SourceMode mode() const { return mode_.load(); }
+    // Machines the scripted source has a host for go to it, whatever the mode.
+    void addScripted(ScriptedSource& scripted);
+    // Addresses taken as this machine besides the ones found on its interfaces.
+    void addLocalAddress(const std::string& address);
+    [[nodiscard]] bool isLocal(const std::string& machine) const;
+
+    Status connectMachine(const std::string& machine) override;
+    Status openQuery(QueryHandle& query) override;
+    Status closeQuery(QueryHandle query) override;
+    Status addCounter(QueryHandle query, const std::string& path, CounterHandle& counter) override;
+    Status removeCounter(CounterHandle counter) override;
+    Status collectQueryData(QueryHandle query) override;
+    Status formattedLarge(CounterHandle counter, std::int64_t& value) override;
+    Status lookupNameByIndex(const std::string& machine, std::uint32_t index,
+                             std::string& name) override;
+    Status enumObjects(const std::string& machine) override;
+    Status enumObjectItems(const std::string& machine, const std::string& object,
+                           std::vector<std::string>& instances,
+                           std::vector<std::string>& counters) override;
+    bool readKey(const std::string& machine, RegistryRoot root, const std::string& path,
+                 RegistryValues& out) override;
+
+private:
+    struct Part {
+        Source* source;
+        QueryHandle query;
+    };
+    struct Query {
+        std::vector<Part> parts;  // one per source the query's counters came from
+    };
+    struct Counter {
+        Source* source;
+        CounterHandle handle;
+        QueryHandle query;  // the backend's query the counter belongs to
+    };
+
+    SourceBackend route(const std::string& machine) const;
+
+    SourceBackend local_;
+    SourceBackend remote_;
+    std::atomic<SourceMode> mode_{SourceMode::Auto};
+    std::set<std::string> localAddresses_;
+    mutable std::mutex lock_;
+    std::vector<ScriptedSource*> scripted_;
+    std::map<QueryHandle, Query> queries_;
+    std::map<CounterHandle, Counter> counters_;
+    std::uint64_t nextHandle_ = 1;
+};
+
+}  // namespace velkaro::perf

@@ -1,0 +1,161 @@
+// velkaro-cli settings, run as a separate program against a temporary settings folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace velkaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs velkaro-cli with `args`; VELKARO_CONFIG_DIR is set to `envDir` when given.
+CliResult runCli(const std::vector<std::string>& args, const test::TempDir& scratch,
+                 const std::string& envDir = "") {
+    fs::path outFile = scratch / "cli.out";
+    fs::path errFile = scratch / "cli.err";
+    pid_t child = ::fork();
+    if (child == 0) {
+        int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (envDir.empty()) {
+            ::unsetenv("VELKARO_CONFIG_DIR");
+        } else {
+            ::setenv("VELKARO_CONFIG_DIR", envDir.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        std::string path = VELKARO_CLI_PATH;
+        argv.push_back(path.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(path.c_str(), argv.data());
+        ::_exit(127);
+    }
+    CliResult r;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = test::readFile(outFile);
+    r.err = test::readFile(errFile);
+    return r;
+}
+
+class SettingsCliTest : public ::testing::Test {
+protected:
+    CliResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--config-dir", config.string()});
+        return runCli(args, scratch);
+    }
+
+    test::TempDir scratch;
+    test::TempDir configRoot;
+    fs::path config = configRoot / "velkaro";
+    fs::path file = config / "settings.reg";
+};
+
+TEST_F(SettingsCliTest, SetGetListAndDelete) {
+    CliResult set =
+        run({"settings", "set", "Settings\\Statistics", "QueryInterval", "dword", "10"});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_NE(test::readFile(file).find("\"QueryInterval\"=dword:0000000a"), std::string::npos);
+
+    const std::string tricky = "line one\nline \"two\" \\ caf\xc3\xa9";
+    EXPECT_EQ(run({"settings", "set", "Settings\\Email", "EmailBody", "string", tricky}).exitCode,
+              0);
+    EXPECT_EQ(
+        run({"settings", "set", "Settings\\Statistics", "Hex", "dword", "0xFFFFFFFF"}).exitCode, 0);
+
+    CliResult get = run({"settings", "get", "settings\\statistics", "queryinterval"});
+    EXPECT_EQ(get.exitCode, 0);
+    EXPECT_EQ(get.out, "10\n");
+    EXPECT_EQ(run({"settings", "get", "Settings\\Statistics", "Hex"}).out, "4294967295\n");
+    EXPECT_EQ(run({"settings", "get", "Settings\\Email", "EmailBody"}).out, tricky + "\n");
+
+    CliResult list = run({"settings", "list", "Settings\\Statistics"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(
+        list.out,
+        "[Settings\\Statistics]\n\"Hex\"=dword:ffffffff\n\"QueryInterval\"=dword:0000000a\n\n");
+    CliResult all = run({"settings", "list"});
+    EXPECT_NE(all.out.find("[Settings\\Email]\n\"EmailBody\"=\"line one\\nline \\\"two\\\""),
+              std::string::npos)
+        << all.out;
+    EXPECT_EQ(run({"settings", "list", "Settings\\Nothing"}).exitCode, 1);
+
+    EXPECT_EQ(run({"settings", "delete", "Settings\\Statistics", "QUERYINTERVAL"}).exitCode, 0);
+    CliResult gone = run({"settings", "get", "Settings\\Statistics", "QueryInterval"});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_NE(gone.err.find("no value QueryInterval"), std::string::npos);
+    EXPECT_EQ(run({"settings", "delete", "Settings\\Statistics", "QueryInterval"}).exitCode, 1);
+}
+
+TEST_F(SettingsCliTest, BadInputIsRefusedWithExitCodeTwoAndChangesNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"settings", "set", "Settings\\General", "V", "qword", "1"},
+        {"settings", "set", "Settings\\General", "V", "DWORD", "1"},
+        {"settings", "set", "Settings\\General", "V", "dword", "4294967296"},
+        {"settings", "set", "Settings\\General", "V", "dword", "-1"},
+        {"settings", "set", "Settings\\General", "V", "dword", "12abc"},
+        {"settings", "set", "Settings\\General", "V", "dword", ""},
+        {"settings", "set", "Settings\\General", "V", "dword", "0x"},
+        {"settings", "set", "Settings\\General", "V", "dword", " 1"},
+        {"settings", "set", "Bad\nKey", "V", "string", "x"},
+        {"settings", "set", "Settings\\General", "V", "dword"},
+        {"settings", "frobnicate"},
+    };
+    for (const auto& args : cases) {
+        CliResult r = run(args);
+        EXPECT_EQ(r.exitCode, 2) << args.back();
+        EXPECT_FALSE(r.err.empty()) << args.back();
+        EXPECT_FALSE(fs::exists(file)) << args.back();
+    }
+}
+
+TEST_F(SettingsCliTest, UnwritableSettingsFileFailsLoudly) {
+    test::writeFile(configRoot / "plain-file", "x");
+    CliResult r = runCli({"settings", "set", "Settings\\General", "V", "dword", "1", "--config-dir",
+                          (configRoot / "plain-file" / "velkaro").string()},
+                         scratch);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot write the settings file"), std::string::npos) << r.err;
+
+    if (::geteuid() != 0) {  // root writes into read-only folders
+        ASSERT_EQ(run({"settings", "set", "Settings\\General", "V", "dword", "1"}).exitCode, 0);
+        fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
+        CliResult ro = run({"settings", "set", "Settings\\General", "V", "dword", "2"});
+        fs::permissions(config, fs::perms::owner_all);
+        EXPECT_EQ(ro.exitCode, 1);
+        EXPECT_EQ(run({"settings", "get", "Settings\\General", "V"}).out, "1\n");
+    }
+}
+
+TEST_F(SettingsCliTest, EnvironmentNamesTheFolderWhenNoOptionDoes) {
+    CliResult r = runCli({"settings", "set", "Settings\\General", "XButtonQuit", "dword", "1"},
+                         scratch, config.string());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(
+        runCli({"settings", "get", "Settings\\General", "XButtonQuit"}, scratch, config.string())
+            .out,
+        "1\n");
+}
+
+}  // namespace
+}  // namespace velkaro

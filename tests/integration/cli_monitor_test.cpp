@@ -1,0 +1,102 @@
+// velkaro-cli against this machine, read through /proc, checked against /proc itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/Subprocess.h"
+#include "support/TempDir.h"
+
+namespace velkaro {
+namespace {
+
+int processCount() {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+class CliMonitorTest : public ::testing::Test {
+protected:
+    test::ProcessResult cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--config-dir", dir_.path().string()});
+        return test::runCli(args);
+    }
+    test::TempDir dir_;
+};
+
+TEST_F(CliMonitorTest, SampleAsJsonCarriesEveryFormFieldAndAgreesWithProc) {
+    const int before = processCount();
+    const test::ProcessResult r =
+        cli({"sample", "localhost", "--count", "2", "--format", "json", "--source", "procfs"});
+    const int after = processCount();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    int samples = 0;
+    while (std::getline(lines, line)) {
+        const nlohmann::json j = nlohmann::json::parse(line);
+        for (const char* key : {"CPULOAD", "CPUPROCESS", "CPUTHREAD", "MEMUSED", "MEMPAGES",
+                                "MEMPAGEFILE", "DISKREAD", "DISKWRITE", "DISKTOTAL",
+                                "NETRECEIVE", "NETSEND", "NETTOTAL", "HOST", "IP", "UPTIME"}) {
+            EXPECT_TRUE(j.contains(key)) << key << " in " << line;
+        }
+        EXPECT_EQ(j["IP"], "127.0.0.1");
+        EXPECT_EQ(j["HOST"], "localhost");
+        const int processes = j["CPUPROCESS"].get<int>();
+        EXPECT_GE(processes, std::min(before, after) - 20);
+        EXPECT_LE(processes, std::max(before, after) + 20);
+        EXPECT_GE(j["CPULOAD"].get<int>(), 0);
+        EXPECT_LE(j["CPULOAD"].get<int>(), 100);
+        EXPECT_GT(j["UPTIME"].get<int>(), 0);
+        ++samples;
+    }
+    EXPECT_EQ(samples, 2);
+    // The command line reads the settings but never writes them.
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "settings.reg"));
+}
+
+TEST_F(CliMonitorTest, TopListsAtMostTenProcessesInDescendingOrder) {
+    const test::ProcessResult r =
+        cli({"top", "localhost", "--metric", "Memory (kB)", "--format", "json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["metric"], "Memory (kB)");
+    const auto& processes = j["processes"];
+    ASSERT_GE(processes.size(), 1U);
+    EXPECT_LE(processes.size(), 10U);
+    for (std::size_t i = 1; i < processes.size(); ++i) {
+        EXPECT_GE(processes[i - 1]["value"].get<std::int64_t>(),
+                  processes[i]["value"].get<std::int64_t>());
+    }
+}
+
+TEST_F(CliMonitorTest, InfoShowsBootTimeUptimeAndSystem) {
+    const test::ProcessResult r = cli({"info", "localhost"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* label : {"Boottime:", "Uptime:", "Version:", "Installed:", "BIOS:"}) {
+        EXPECT_NE(r.out.find(label), std::string::npos) << label;
+    }
+    EXPECT_NE(r.out.find(" minute"), std::string::npos) << r.out;
+}
+
+TEST_F(CliMonitorTest, AnUnknownHostFailsWithTheProgramsMessage) {
+    const test::ProcessResult r = cli({"sample", "no-such-host.invalid", "--count", "1"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("Could not resolve no-such-host.invalid"), std::string::npos) << r.err;
+}
+
+TEST_F(CliMonitorTest, BadOptionsAreRefused) {
+    EXPECT_EQ(cli({"sample", "localhost", "--interval", "0"}).exitCode, 2);
+    EXPECT_EQ(cli({"sample", "localhost", "--source", "wmi"}).exitCode, 2);
+    EXPECT_EQ(cli({"top"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace velkaro

@@ -1,0 +1,97 @@
+#pragma once
+
+// Starts tests/integration/mail_smtp_sink.py (a real aiosmtpd server on a free loopback
+// port) for the life of the object, and reads stored messages back through Python's MIME
+// parser (mail_mime_reader.py).
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace velkaro::test {
+
+inline const char* kPython = "/usr/bin/python3";
+
+inline std::string integrationScript(const std::string& name) {
+    return std::string(VELKARO_SOURCE_DIR) + "/tests/integration/" + name;
+}
+
+class SmtpSink {
+public:
+    SmtpSink() {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe");
+        // Everything the child needs is made before fork: it only execs.
+        const std::string script = integrationScript("mail_smtp_sink.py");
+        const std::string dir = store_.path().string();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execl(kPython, kPython, script.c_str(), dir.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+        ::close(out[0]);
+        port_ = line.empty() ? 0 : std::stoi(line);
+    }
+    ~SmtpSink() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    SmtpSink(const SmtpSink&) = delete;
+    SmtpSink& operator=(const SmtpSink&) = delete;
+
+    [[nodiscard]] int port() const { return port_; }
+    [[nodiscard]] std::filesystem::path message(int index) const {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.eml", index);
+        return store_ / name;
+    }
+    [[nodiscard]] int stored() const {
+        int n = 0;
+        while (std::filesystem::exists(message(n))) ++n;
+        return n;
+    }
+    [[nodiscard]] nlohmann::json envelope(int index) const {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.json", index);
+        return nlohmann::json::parse(readFile(store_ / name));
+    }
+
+private:
+    TempDir store_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// What Python's MIME parser reads from a stored message (see mail_mime_reader.py).
+inline nlohmann::json readWithPythonEmail(const std::filesystem::path& file) {
+    const std::string command = std::string(kPython) + " '" +
+                                integrationScript("mail_mime_reader.py") + "' '" + file.string() +
+                                "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string out;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return nlohmann::json::parse(out, nullptr, false);
+}
+
+}  // namespace velkaro::test

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/AppSettings.h"
+#include "app/RegistryKey.h"
+#include "monitor/MonitorEngine.h"
+#include "platform/net/FakeResolver.h"
+#include "platform/perf/ScriptedSource.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/time/FakeClock.h"
+#include "records/EventLog.h"
+#include "support/Drive.h"
+#include "support/RecordingPrompt.h"
+#include "support/RecordingView.h"
+#include "support/TempDir.h"
+
+namespace velkaro {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr const char* kAddress = "10.0.0.7";
+
+// One engine on scripted hosts, a fake clock and a real event log and settings file.
+class MonitorEngineTest : public ::testing::Test {
+protected:
+    MonitorEngineTest() {
+        resolver_.add("web1", kAddress);
+        resolver_.add("db1", "10.0.0.8");
+        settings_.statistics.queryInterval = 1;
+        log_.configure({1, 15, (dir_ / "events.log").string()});
+        log_.subscribe([this](const LoggedEvent& e) {
+            std::lock_guard lock(eventsMutex_);
+            events_.push_back(EventLog::lineFor(e).substr(24));
+        });
+    }
+    ~MonitorEngineTest() override { engine_.stop(); }
+
+    std::vector<std::string> events() {
+        std::lock_guard lock(eventsMutex_);
+        return events_;
+    }
+    bool hasEvent(const std::string& line) {
+        const auto all = events();
+        return std::find(all.begin(), all.end(), line) != all.end();
+    }
+    // Connects and drives the clock until the window has handled the connection result
+    // (the only message the engine posts).
+    void connect(const std::string& host) {
+        engine_.startConnection(host);
+        int ran = 0;
+        ASSERT_TRUE(test::driveUntil(clock_, [&] {
+            ran += view_.runPosted();
+            return ran > 0;
+        }));
+    }
+    bool driveSamples(std::size_t count) {
+        return test::driveUntil(clock_, [&] { return view_.sampleCount() >= count; });
+    }
+
+    test::TempDir dir_;
+    FakeClock clock_;
+    perf::ScriptedSource source_;
+    net::FakeResolver resolver_;
+    test::RecordingPrompt prompt_;
+    test::RecordingTray tray_;
+    test::RecordingView view_;
+    AppSettings settings_;
+    RegistryStore store_{dir_.path()};
+    MonitorState state_;
+    EventLog log_{clock_, &prompt_};
+    std::mutex eventsMutex_;
+    std::vector<std::string> events_;
+    MonitorEngine engine_{MonitorEngine::Deps{source_, resolver_, clock_, log_, prompt_, tray_,
+                                              settings_, store_, &source_, state_, view_}};
+};
+
+TEST_F(MonitorEngineTest, AConnectedHostShowsItsValuesAndIsAnnounced) {
+    source_.host(kAddress).standard();
+    connect("web1");
+    EXPECT_EQ(state_.connectState.load(), ConnectState::Ready);
+    EXPECT_EQ(state_.hostName(), "web1");
+    EXPECT_EQ(state_.hostAddress(), kAddress);
+    EXPECT_TRUE(hasEvent("I : Connected to web1 (10.0.0.7)"));
+    EXPECT_EQ(view_.remembered(), std::vector<std::string>{"web1"});
+    EXPECT_EQ(view_.statuses().back(), "Connected to 10.0.0.7...");
+    EXPECT_EQ(state_.hostChanged.load(), 1);
+    const auto statuses = view_.statuses();
+    EXPECT_EQ(statuses.front(), "Looking up computer...");
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Connecting to 10.0.0.7..."),
+              statuses.end());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Querying 10.0.0.7..."),
+              statuses.end());
+    ASSERT_GE(view_.sampleCount(), 1U);
+    EXPECT_EQ(tray_.tooltip(), view_.samples().back().uptime);
+}
+
+TEST_F(MonitorEngineTest, ProcessorAndDiskBoxesShowOnlyAllForASingleInstance) {
+    source_.host(kAddress).standard().object("Processor", {"0", "_Total"}).object(
+        "PhysicalDisk", {"0 vda", "_Total"});
+    source_.host("10.0.0.8").standard().object("Processor", {"0", "1", "_Total"});
+    connect("web1");
+    EXPECT_EQ(engine_.boxContents(InstanceBox::Processor), (BoxContents{{"All"}, 0}));
+    EXPECT_EQ(engine_.boxContents(InstanceBox::Disk), (BoxContents{{"All"}, 0}));
+    connect("db1");
+    EXPECT_EQ(engine_.boxContents(InstanceBox::Processor), (BoxContents{{"0", "1", "All"}, 2}));
+}
+
+TEST_F(MonitorEngineTest, AHostWithoutNetworkObjectGivesZeroNetworkValues) {
+    source_.host(kAddress).standard();
+    // A host declared without the Network Interface object.
+    source_.host("10.0.0.8")
+        .object("Processor", {"0", "_Total"})
+        .counter("Processor", "_Total", "% Processor Time", {5})
+        .counter("System", "", "System Up Time", {100})
+        .counter("System", "", "Processes", {10})
+        .counter("Process", "_Total", "Thread Count", {20});
+    connect("db1");
+    ASSERT_EQ(state_.connectState.load(), ConnectState::Ready);
+    EXPECT_FALSE(engine_.hasNetwork());
+    const SamplePresentation p = view_.samples().back();
+    EXPECT_FALSE(p.hasNetwork);
+    EXPECT_EQ(p.netReceive, "");
+    EXPECT_EQ(state_.current().netReceive, 0);
+    EXPECT_EQ(state_.current().netSend, 0);
+    EXPECT_EQ(state_.current().cpuLoad, 5);
+}
+
+TEST_F(MonitorEngineTest, IoItemsLeaveTheTop10BoxAndComeBackWithAHostThatHasThem) {
+    source_.host(kAddress).standard().missingCounter("Process", "IO Read Bytes/sec");
+    source_.host("10.0.0.8").standard();
+    connect("web1");
+    auto items = engine_.top10Contents().items;
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [](const std::string& s) { return s.rfind("IO ", 0) == 0; }),
+              0);
+    connect("db1");
+    items = engine_.top10Contents().items;
+    EXPECT_EQ(items, (std::vector<std::string>{"CPU (%)", "IO Read (kB/sec)", "IO Total (kB/sec)",
+                                               "IO Write (kB/sec)", "Memory (kB)",
+                                               "Memory Peak (kB)", "Page Faults/sec",
+                                               "Pagefile (kB)", "Threads"}));
+}
+
+TEST_F(MonitorEngineTest, Top10IsSortedDescendingWithoutTotalAndIdle) {
+    settings_.statistics.top10Active = 1;
+    source_.host(kAddress)
+        .standard()
+        .object("Process", {"_Total", "Idle", "a", "b", "c", "d"})
+        .counter("Process", "a", "% Processor Time", {5})
+        .counter("Process", "b", "% Processor Time", {9})
+        .counter("Process", "c", "% Processor Time", {5})
+        .counter("Process", "d", "% Processor Time", {1});
+    connect("web1");
+    const SamplePresentation p = view_.samples().back();
+    ASSERT_TRUE(p.withTop10);
+    EXPECT_EQ(p.top10Values, (std::vector<std::string>{"9", "5", "5", "1"}));
+    EXPECT_EQ(p.top10Names.front(), "b");
+    EXPECT_EQ(p.top10Names.size(), 4U);
+}
+
+TEST_F(MonitorEngineTest, NoTop10WhileHiddenInTheTrayWithTop10MinDis) {
+    settings_.statistics.top10Active = 1;
+    settings_.statistics.top10MinDis = 1;
+    view_.iconized_ = true;
+    source_.host(kAddress).standard();
+    connect("web1");
+    EXPECT_FALSE(view_.samples().back().withTop10);
+    const auto calls = source_.calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const auto& c) { return c.operation == "enumObjects"; }),
+              0);
+    view_.iconized_ = false;
+    // The cycle under way decided before the window came back; the next one has a Top 10.
+    const std::size_t seen = view_.sampleCount();
+    ASSERT_TRUE(driveSamples(seen + 2));
+    EXPECT_TRUE(view_.samples().back().withTop10);
+}
+
+TEST_F(MonitorEngineTest, AveragesOfDiskRatesAndBusyShareOneLabel) {
+    settings_.statistics.averageActive = 1;
+    source_.host(kAddress)
+        .standard()
+        .counter("PhysicalDisk", "_Total", "Disk Read Bytes/sec", {0, 10 * 1024, 0, 20 * 1024})
+        .counter("PhysicalDisk", "_Total", "% Disk Read Time", {0, 4, 0, 6});
+    connect("web1");
+    ASSERT_TRUE(driveSamples(2));
+    // A sample reads after its second collection: (10, 4), then (20, 6).
+    EXPECT_EQ(view_.samples()[1].diskRead, "15 (5%)");
+}
+
+TEST_F(MonitorEngineTest, ALostHostIsLoggedReportedAndClearsTheWindow) {
+    source_.host(kAddress).standard().failCollectFrom(4);
+    connect("web1");
+    ASSERT_EQ(state_.connectState.load(), ConnectState::Ready);
+    ASSERT_TRUE(test::driveUntil(clock_, [&] { return engine_.liveThreads() == 0; }));
+    EXPECT_TRUE(hasEvent("P : Connection to host web1 (10.0.0.7) lost (PdhCollectQueryData)"));
+    ASSERT_FALSE(prompt_.shown().empty());
+    EXPECT_EQ(prompt_.shown().back().rfind("Connection to host was lost (PdhCollectQueryData, ",
+                                           0),
+              0U);
+    EXPECT_EQ(view_.statuses().back(), "Not connected...");
+    EXPECT_EQ(state_.hostName(), "");
+    EXPECT_EQ(state_.connectState.load(), ConnectState::Ready);
+    EXPECT_EQ(state_.sampleValid.load(), 1);  // a loss leaves it as it was
+    EXPECT_EQ(tray_.tooltip(), "Velkaro");
+}
+
+TEST_F(MonitorEngineTest, WhileTheHostListRunsProblemsGoOnlyToTheBalloon) {
+    settings_.hosts.hostListActive = 1;
+    settings_.general.balloonTipsActive = 1;
+    connect("nosuchhost");
+    EXPECT_TRUE(hasEvent("P : Unable to resolve nosuchhost"));
+    EXPECT_TRUE(prompt_.shown().empty());
+    EXPECT_EQ(tray_.balloons(), std::vector<std::string>{"Could not resolve nosuchhost"});
+    EXPECT_EQ(state_.connectState.load(), ConnectState::Failed);
+    EXPECT_EQ(view_.statuses().back(), "Not connected...");
+    EXPECT_TRUE(view_.connectEnabled());
+}
+
+TEST_F(MonitorEngineTest, ConnectionFailuresUseTheirOwnEventsAndMessages) {
+    source_.host(kAddress).failConnect();
+    connect("web1");
+    EXPECT_TRUE(hasEvent("P : Error connecting to web1 (10.0.0.7)"));
+    EXPECT_EQ(prompt_.shown().back(),
+              "Unable to connect to web1.\n\nSee the section 'Connection Problems' in the "
+              "Documentation for more information.");
+    source_.host("10.0.0.8").standard().missingCounter("System", "System Up Time");
+    connect("db1");
+    EXPECT_TRUE(hasEvent("P : Unable to query db1 (10.0.0.8) (PdhAddCounter)"));
+    EXPECT_EQ(prompt_.shown().back().rfind("Connection to host was lost (PdhAddCounter, -", 0), 0U);
+}
+
+TEST_F(MonitorEngineTest, ATypedAddressIsNamedByTheResolver) {
+    source_.host(kAddress).standard();
+    connect(kAddress);
+    EXPECT_EQ(state_.hostName(), "web1");
+    EXPECT_EQ(view_.hostText(), "web1");
+    EXPECT_EQ(view_.statuses().back(), "Connected to 10.0.0.7...");
+}
+
+TEST_F(MonitorEngineTest, HostsWithoutSystemProcessesCountObjectsPlusOne) {
+    source_.host(kAddress)
+        .standard()
+        .missingCounter("System", "Processes")
+        .counter("Objects", "", "Processes", {57});
+    connect("web1");
+    EXPECT_EQ(state_.current().processes, 58);
+}
+
+TEST_F(MonitorEngineTest, ANewerConnectionTakesOverWithin100ms) {
+    settings_.statistics.queryInterval = 15;
+    source_.host(kAddress).standard();
+    source_.host("10.0.0.8").standard();
+    connect("web1");
+    // The first host is now waiting between its two collections.
+    ASSERT_TRUE(clock_.waitForParked(1));
+    const auto before = clock_.steadyNow();
+    engine_.startConnection("db1");
+    // The old loop waits in 100 ms steps, the new thread polls for its end every 100 ms.
+    ASSERT_TRUE(clock_.waitForParked(2));
+    clock_.advance(milliseconds(100));
+    ASSERT_TRUE(test::waitUntil([&] { return engine_.liveThreads() == 1; }));
+    // The new thread checks every 100 ms for the old loop's end, then takes over.
+    ASSERT_TRUE(test::driveUntil(clock_, [&] {
+        view_.runPosted();
+        return state_.hostAddress() == "10.0.0.8";
+    }));
+    EXPECT_LE(clock_.steadyNow() - before, milliseconds(300));
+    // Only the new query stays open once the old loop has ended.
+    ASSERT_TRUE(test::driveUntil(clock_, [&] { return engine_.liveThreads() == 1; }));
+    EXPECT_EQ(source_.openQueries().size(), 1U);
+}
+
+TEST_F(MonitorEngineTest, AStopDuringTheWaitPresentsNothing) {
+    settings_.statistics.queryInterval = 3;
+    source_.host(kAddress).standard();
+    connect("web1");
+    const std::size_t seen = view_.sampleCount();
+    ASSERT_TRUE(clock_.waitForParked(1));
+    clock_.advance(milliseconds(1000));
+    engine_.hostListChanged(true, false);  // asks the loop to end, as the host list does
+    ASSERT_TRUE(test::driveUntil(clock_, [&] { return engine_.liveThreads() == 0; },
+                                 milliseconds(200)));
+    EXPECT_EQ(view_.sampleCount(), seen);
+    EXPECT_TRUE(hasEvent("I : Host list deactivated"));
+    EXPECT_EQ(state_.sampleValid.load(), 0);
+    EXPECT_EQ(state_.hostName(), "web1");  // kept: the stop was requested first
+}
+
+TEST_F(MonitorEngineTest, RoundRobinRequestsWaitForTheReadyState) {
+    source_.host(kAddress).standard();
+    engine_.onRoundRobin(1, 42, "");
+    EXPECT_EQ(view_.countdown(), "(42 sec)");
+    engine_.onRoundRobin(1, 0, "");
+    EXPECT_EQ(view_.countdown(), "");
+    state_.connectState = ConnectState::Failed;
+    engine_.onRoundRobin(0, 0, "web1");
+    EXPECT_EQ(engine_.liveThreads(), 0U);
+    state_.connectState = ConnectState::Ready;
+    engine_.onRoundRobin(0, 0, "web1");
+    EXPECT_EQ(view_.hostText(), "web1");
+    ASSERT_TRUE(test::driveUntil(clock_, [&] { return view_.sampleCount() >= 1; }));
+}
+
+TEST_F(MonitorEngineTest, HostInformationComesFromTheHostsRegistry) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    RegistryValues version;
+    version["CurrentVersion"] = RegistryValue{RegistryValue::Kind::String, 0, 0, "6.1", {}};
+    version["CurrentBuildNumber"] =
+        RegistryValue{RegistryValue::Kind::String, 0, 0, "0-18-amd64", {}};
+    version["CurrentType"] =
+        RegistryValue{RegistryValue::Kind::String, 0, 0, "Debian GNU/Linux 12 (bookworm)", {}};
+    version["InstallDate"] = RegistryValue{RegistryValue::Kind::Dword, 1014385532, 0, "", {}};
+    RegistryValues system;
+    system["SystemBiosDate"] = RegistryValue{RegistryValue::Kind::String, 0, 0, "12/03/01", {}};
+    source_.host(kAddress)
+        .standard()
+        .registryKey("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", version)
+        .registryKey("HARDWARE\\DESCRIPTION\\System", system);
+    connect("web1");
+    const HostInformationTexts info = view_.hostInformation();
+    ASSERT_TRUE(info.haveRegistry);
+    EXPECT_EQ(info.windows, "6.1.0-18-amd64 (Debian GNU/Linux 12 (bookworm))");
+    EXPECT_EQ(info.installed, "Fri, Feb 22, 2002 (13:45:32)");
+    EXPECT_EQ(info.bios, "Mon, Dec 3, 2001");
+    EXPECT_FALSE(info.boot.empty());
+    EXPECT_EQ(info.boot, state_.bootDate() + " (" + state_.bootTime() + ")");
+}
+
+TEST_F(MonitorEngineTest, AHostWithoutReachableRegistryLeavesTheInformationEmpty) {
+    source_.host(kAddress).standard().registryUnreachable();
+    connect("web1");
+    EXPECT_FALSE(view_.hostInformation().haveRegistry);
+    EXPECT_EQ(state_.connectState.load(), ConnectState::Ready);
+}
+
+}  // namespace
+}  // namespace velkaro

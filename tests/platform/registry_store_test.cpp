@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/registry/RegistryStore.h"
+#include "support/TempDir.h"
+
+namespace velkaro {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+const KeyName kKey{RegistryRoot::CurrentUser, "Software\\Quorvane\\Velkaro\\Settings"};
+
+RegistryChange setDword(const KeyName& key, std::string name, std::uint32_t value) {
+    RegistryValue v;
+    v.kind = RegistryValue::Kind::Dword;
+    v.dword = value;
+    return RegistryChange{RegistryChange::Op::SetValue, key, std::move(name), v};
+}
+
+std::optional<std::uint32_t> dwordIn(RegistryStore& store, const KeyName& key,
+                                     const std::string& name) {
+    KeyView view = store.readKey(key);
+    auto it = view.values.find(name);
+    if (it == view.values.end()) {
+        return std::nullopt;
+    }
+    return it->second.dword;
+}
+
+std::uint64_t inodeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class RegistryStoreTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path folder = dir / "velkaro";
+    fs::path file = folder / "settings.reg";
+};
+
+TEST_F(RegistryStoreTest, FirstCommitCreatesFolderAndReadableFile) {
+    RegistryStore store(folder);
+    EXPECT_FALSE(store.keyExists(kKey));
+    ASSERT_TRUE(store.commit({RegistryChange{RegistryChange::Op::CreateKey, kKey, {}, {}}}));
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(store.keyExists(kKey));
+    EXPECT_TRUE(store.keyExists(KeyName{RegistryRoot::CurrentUser, "SOFTWARE\\quorvane"}));
+    EXPECT_FALSE(store.keyExists(KeyName{RegistryRoot::LocalMachine, kKey.path}));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    ParsedSettings parsed = parseSettingsText(readFile(file));
+    EXPECT_TRUE(parsed.badLines.empty());
+    EXPECT_TRUE(parsed.keys.contains(kKey));
+}
+
+// Two store objects stand for two processes: each commit starts from the file as it is.
+TEST_F(RegistryStoreTest, TwoStoresOnOneFileLoseNothing) {
+    RegistryStore a(folder);
+    RegistryStore b(folder);
+    ASSERT_TRUE(a.commit({setDword(kKey, "One", 1)}));
+    EXPECT_EQ(dwordIn(b, kKey, "One"), 1U);  // b parsed the file after a wrote it
+    ASSERT_TRUE(a.commit({setDword(kKey, "Two", 2)}));
+    ASSERT_TRUE(b.commit({setDword(kKey, "Three", 3)}));  // b's cache is older than the file
+    for (RegistryStore* s : {&a, &b}) {
+        EXPECT_EQ(dwordIn(*s, kKey, "One"), 1U);
+        EXPECT_EQ(dwordIn(*s, kKey, "Two"), 2U);
+        EXPECT_EQ(dwordIn(*s, kKey, "Three"), 3U);
+    }
+}
+
+TEST_F(RegistryStoreTest, ReadsFollowTheFileWhenItChanges) {
+    RegistryStore store(folder);
+    ASSERT_TRUE(store.commit({setDword(kKey, "V", 1)}));
+    EXPECT_EQ(dwordIn(store, kKey, "V"), 1U);
+    // An edit by hand, of the same size.
+    std::string text = readFile(file);
+    text.replace(text.find("dword:00000001"), 14, "dword:00000007");
+    writeFile(folder / "edited", text);
+    fs::rename(folder / "edited", file);
+    EXPECT_EQ(dwordIn(store, kKey, "V"), 7U);
+    fs::remove(file);
+    EXPECT_FALSE(store.keyExists(kKey));
+}
+
+TEST_F(RegistryStoreTest, BatchIsOneFileReplaceAndSeesItsOwnWrites) {
+    RegistryStore store(folder);
+    RegistryStore other(folder);
+    ASSERT_TRUE(store.commit({setDword(kKey, "Before", 1)}));
+    std::uint64_t inodeBefore = inodeOf(file);
+    std::uint64_t replacesBefore = store.fileReplaceCount();
+
+    store.beginBatch();
+    store.beginBatch();  // nested batches join the outer one
+    for (int i = 0; i < 500; ++i) {
+        KeyName rule{RegistryRoot::CurrentUser, kKey.path + "\\Rules\\Rule" + std::to_string(i)};
+        ASSERT_TRUE(store.commit({setDword(rule, "ExceedValue", static_cast<std::uint32_t>(i))}));
+    }
+    EXPECT_TRUE(store.endBatch());
+    KeyName last{RegistryRoot::CurrentUser, kKey.path + "\\Rules\\Rule499"};
+    EXPECT_EQ(dwordIn(store, last, "ExceedValue"), 499U);  // this thread sees its batch
+    EXPECT_FALSE(other.keyExists(last));                   // nobody else does yet
+    EXPECT_EQ(store.fileReplaceCount(), replacesBefore);
+    EXPECT_EQ(inodeOf(file), inodeBefore);
+
+    EXPECT_TRUE(store.endBatch());
+    EXPECT_EQ(store.fileReplaceCount(), replacesBefore + 1);
+    EXPECT_NE(inodeOf(file), inodeBefore);
+    EXPECT_EQ(dwordIn(other, last, "ExceedValue"), 499U);
+    EXPECT_EQ(other.subkeys(KeyName{RegistryRoot::CurrentUser, kKey.path + "\\rules"}).size(),
+              500U);
+}
+
+TEST_F(RegistryStoreTest, CommitThatChangesNothingLeavesTheFileAlone) {
+    RegistryStore store(folder);
+    ASSERT_TRUE(store.commit({setDword(kKey, "V", 1)}));
+    std::uint64_t replaces = store.fileReplaceCount();
+    EXPECT_TRUE(store.commit({setDword(kKey, "V", 1)}));
+    EXPECT_TRUE(store.commit({}));
+    EXPECT_EQ(store.fileReplaceCount(), replaces);
+    EXPECT_TRUE(store.commit({setDword(kKey, "V", 2)}));
+    EXPECT_EQ(store.fileReplaceCount(), replaces + 1);
+}
+
+TEST_F(RegistryStoreTest, CorruptFileIsKeptAsBackupAndTheReadableRestIsUsed) {
+    const std::string corrupt =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Velkaro\\Settings]\n"
+        "\"Good\"=dword:00000005\n"
+        "\"Torn\"=dword:0000\x00\x00\x00garbage\n"
+        "\"Text\"=\"kept\"\n"s;
+    fs::create_directories(folder);
+    writeFile(file, corrupt);
+    RegistryStore store(folder);
+    EXPECT_EQ(store.badLines().size(), 1U);
+    EXPECT_EQ(dwordIn(store, kKey, "Good"), 5U);
+    EXPECT_EQ(store.readKey(kKey).values.at("Text").text, "kept");
+
+    ASSERT_TRUE(store.commit({setDword(kKey, "New", 9)}));
+    std::vector<fs::path> backups;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with("settings.reg.bad-")) {
+            backups.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(backups.size(), 1U);
+    EXPECT_EQ(readFile(backups[0]), corrupt);
+    ParsedSettings now = parseSettingsText(readFile(file));
+    EXPECT_TRUE(now.badLines.empty());
+    EXPECT_EQ(now.keys.at(kKey).at("Good").dword, 5U);
+    EXPECT_EQ(now.keys.at(kKey).at("New").dword, 9U);
+    EXPECT_EQ(now.keys.at(kKey).at("Text").text, "kept");
+
+    // The repaired file needs no second backup.
+    ASSERT_TRUE(store.commit({setDword(kKey, "New", 10)}));
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        count += entry.path().filename().string().starts_with("settings.reg.bad-") ? 1 : 0;
+    }
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(RegistryStoreTest, WriteFailuresAreReportedNotThrown) {
+    // A folder that cannot exist: its parent is a file.
+    writeFile(dir / "plain-file", "x");
+    RegistryStore underFile(dir / "plain-file" / "velkaro");
+    EXPECT_FALSE(underFile.commit({setDword(kKey, "V", 1)}));
+    EXPECT_NE(underFile.lastError().find("plain-file"), std::string::npos);
+    EXPECT_FALSE(underFile.keyExists(kKey));
+
+    // A settings "file" that cannot be read is never replaced.
+    fs::create_directories(file);
+    RegistryStore unreadable(folder);
+    EXPECT_FALSE(unreadable.commit({setDword(kKey, "V", 1)}));
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(RegistryStoreTest, ReadOnlyFolderFailsTheCommit) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    RegistryStore store(folder);
+    ASSERT_TRUE(store.commit({setDword(kKey, "V", 1)}));
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(store.commit({setDword(kKey, "V", 2)}));
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(dwordIn(store, kKey, "V"), 1U);
+}
+
+TEST_F(RegistryStoreTest, TemporaryFilesOfAKilledWriterAreRemoved) {
+    fs::create_directories(folder);
+    writeFile(folder / "settings.reg.tmp-99999-0", "REGEDIT4\n[half");
+    writeFile(folder / "unrelated.tmp-1", "mine");
+    RegistryStore store(folder);
+    ASSERT_TRUE(store.commit({setDword(kKey, "V", 1)}));
+    EXPECT_FALSE(fs::exists(folder / "settings.reg.tmp-99999-0"));
+    EXPECT_TRUE(fs::exists(folder / "unrelated.tmp-1"));
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(RegistryStoreFolder, EnvironmentChoosesTheFolder) {
+    {
+        ScopedEnv config("VELKARO_CONFIG_DIR", "/tmp/velkaro-config");
+        ScopedEnv xdg("XDG_CONFIG_HOME", "/tmp/xdg");
+        EXPECT_EQ(RegistryStore::defaultFolder(), fs::path("/tmp/velkaro-config"));
+        EXPECT_EQ(RegistryStore::chooseFolder("/explicit"), fs::path("/explicit"));
+    }
+    {
+        ScopedEnv config("VELKARO_CONFIG_DIR", nullptr);
+        ScopedEnv xdg("XDG_CONFIG_HOME", "/tmp/xdg");
+        EXPECT_EQ(RegistryStore::defaultFolder(), fs::path("/tmp/xdg/velkaro"));
+        EXPECT_EQ(RegistryStore::chooseFolder(""), fs::path("/tmp/xdg/velkaro"));
+    }
+    {
+        ScopedEnv config("VELKARO_CONFIG_DIR", "");
+        ScopedEnv xdg("XDG_CONFIG_HOME", "relative/ignored");
+        ScopedEnv home("HOME", "/home/someone");
+        EXPECT_EQ(RegistryStore::defaultFolder(), fs::path("/home/someone/.config/velkaro"));
+    }
+}
+
+}  // namespace
+}  // namespace velkaro

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "platform/time/FakeClock.h"
+
+namespace velkaro::test {
+
+// Moves the fake clock in 100 ms steps whenever a thread sleeps on it, until `done` holds.
+// Gives up after `simulated` of fake time or 10 s of real time; returns done().
+bool driveUntil(FakeClock& clock, const std::function<bool()>& done,
+                std::chrono::milliseconds simulated = std::chrono::minutes(10));
+
+}  // namespace velkaro::test
+
+namespace velkaro::test {
+
+// Waits in real time (at most 10 s) for `done`, without moving any clock.
+bool waitUntil(const std::function<bool()>& done);
+
+}  // namespace velkaro::test
