@@ -2,17 +2,21 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <csignal>
 #include <optional>
 
 #include "app/AppSettings.h"
 #include "app/StartupSettings.h"
 #include "app/gui/CInstanceChecker.h"
+#include "app/gui/EngineWiring.h"
 #include "app/gui/PlatformCheck.h"
 #include "app/gui/QuitOnSignal.h"
+#include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
 #include "monitor/gui/CMonitorDlg.h"
 #include "monitor/gui/RegistryMainWindowStore.h"
-#include "platform/perf/ProcfsSource.h"
+#include "platform/net/Resolver.h"
+#include "platform/perf/MachineSources.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
@@ -29,7 +33,8 @@ namespace velkaro {
 struct CMonitorApp::Parts {
     SystemClock clock;
     ui::GuiPrompt prompt;
-    perf::ProcfsSource localSource{clock};
+    perf::MachineSources sources{clock};
+    net::SystemResolver resolver;
     std::unique_ptr<RegistryStore> store;
     AppSettings settings;
     std::unique_ptr<EventLog> log;
@@ -38,6 +43,7 @@ struct CMonitorApp::Parts {
     std::unique_ptr<ui::CSystemTray> tray;
     std::unique_ptr<RegistryMainWindowStore> windowStore;
     std::unique_ptr<CMonitorDlg> window;
+    std::unique_ptr<MonitorEngine> engine;
 };
 
 CMonitorApp::CMonitorApp() : parts_(std::make_unique<Parts>()) {}
@@ -55,8 +61,11 @@ int CMonitorApp::run(const QStringList& arguments) {
     QApplication::setApplicationDisplayName(QStringLiteral("Velkaro"));
     QApplication::setWindowIcon(res::loadIcon(res::kMainIcon));
 
+    // A peer that closes its socket must not end the program (mail, web posts).
+    std::signal(SIGPIPE, SIG_IGN);
+
     const bool startIconized = startIconizedFrom(arguments);
-    if (checkPlatform(p.localSource, p.localSource, p.prompt, p.clock, startIconized) != 0) {
+    if (checkPlatform(p.sources.procfs, p.sources.procfs, p.prompt, p.clock, startIconized) != 0) {
         return -1;
     }
 
@@ -94,6 +103,11 @@ int CMonitorApp::run(const QStringList& arguments) {
         p.checker->publishFirstInstance([&p] { return p.window && p.window->bringToFront(); });
     }
 
+    p.engine = std::make_unique<MonitorEngine>(
+        MonitorEngine::Deps{p.sources.router, p.resolver, p.clock, *p.log, p.prompt, *p.tray,
+                            p.settings, *p.store, &p.sources.router, p.state, *p.window});
+    connectWindowToEngine(*p.window, *p.engine);
+
     const auto endRun = [&p] {
         p.window->beginClose();
         p.prompt.close();
@@ -108,8 +122,11 @@ int CMonitorApp::run(const QStringList& arguments) {
     p.window->open();
     QApplication::exec();
 
+    // The window already refuses blocking calls, so no worker waits on it now.
+    p.engine->stop();
     p.log->write(EventCategory::Information, "Log ended");
     p.window.reset();
+    p.engine.reset();
     p.tray.reset();
     return 0;
 }

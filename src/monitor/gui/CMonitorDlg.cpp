@@ -48,8 +48,9 @@ CMonitorDlg::CMonitorDlg(MainWindowStore& store, ui::CSystemTray& tray, bool sta
       c_(buildMonitorDlgLayout(this)),
       gui_(this) {
     setWindowTitle(QStringLiteral("Velkaro"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setWindowIcon(res::loadIcon(res::kMainIcon));
     buildMenus();
     buildAccelerators();
