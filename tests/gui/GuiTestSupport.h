@@ -11,6 +11,9 @@
 
 namespace velkaro::test {
 
+// For the desktop program started by a test: what the leak checker leaves alone.
+inline constexpr const char* kLsanSuppressions = VELKARO_SOURCE_DIR "/tests/gui/lsan.supp";
+
 // One QApplication for the whole test program (offscreen unless the environment says).
 inline QApplication& guiApp() {
     static int argc = 1;

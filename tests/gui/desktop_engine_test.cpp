@@ -94,11 +94,11 @@ TEST_F(DesktopEngineTest, ConnectingToLocalhostFillsTheWindow) {
         firstUptime = label(res::kUptime)->text();
         return !firstUptime.isEmpty();
     }));
-    ASSERT_TRUE(test::processUntil([&] { return label(res::kUptime)->text() != firstUptime; },
-                                   10000));
+    ASSERT_TRUE(
+        test::processUntil([&] { return label(res::kUptime)->text() != firstUptime; }, 10000));
 
-    for (int id : {res::kCpuLoad, res::kProcesses, res::kThreads, res::kMemUsed,
-                   res::kDiskRead, res::kBootTime, res::kWindowsInfo}) {
+    for (int id : {res::kCpuLoad, res::kProcesses, res::kThreads, res::kMemUsed, res::kDiskRead,
+                   res::kBootTime, res::kWindowsInfo}) {
         EXPECT_FALSE(label(id)->text().isEmpty()) << id;
         EXPECT_TRUE(label(id)->isEnabled()) << id;
     }
@@ -119,8 +119,8 @@ TEST_F(DesktopEngineTest, ConnectingToLocalhostFillsTheWindow) {
         window->activateWindow();
         QTest::qWait(300);  // let the window manager draw the frame
         const QRect frame = window->frameGeometry();
-        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-            0, frame.x(), frame.y(), frame.width(), frame.height());
+        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(),
+                                                                    frame.width(), frame.height());
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
             shot = window->grab();
         }

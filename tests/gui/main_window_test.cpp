@@ -17,6 +17,12 @@
 #include "ui/CSystemTray.h"
 #include "ui/ControlId.h"
 
+// Fontconfig and D-Bus keep a few allocations until the process ends; under LeakSanitizer they
+// are reported as leaks that no code of ours can free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
 namespace velkaro {
 namespace {
 

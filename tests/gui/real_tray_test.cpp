@@ -94,6 +94,7 @@ TEST_F(RealTrayTest, TheProgramStartedWithSlashIIsLeftInTheTrayByASecondStart) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELKARO_CONFIG_DIR", QString::fromStdString(config.path().string()));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
+    env.insert("LSAN_OPTIONS", QStringLiteral("suppressions=") + test::kLsanSuppressions);
     const QString program = QStringLiteral(VELKARO_BINARY_DIR "/src/velkaro");
     QProcess first;
     first.setProcessEnvironment(env);

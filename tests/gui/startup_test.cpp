@@ -149,6 +149,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VELKARO_CONFIG_DIR", QString::fromStdString(config.path().string()));
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
+        env.insert("LSAN_OPTIONS", QStringLiteral("suppressions=") + test::kLsanSuppressions);
         if (!env.contains("DISPLAY") || env.value("QT_QPA_PLATFORM") == "offscreen") {
             env.insert("QT_QPA_PLATFORM", "offscreen");
         }
