@@ -18,6 +18,7 @@ using namespace velkaro::mail;
 using velkaro::test::DecodeHeaderWords;
 using velkaro::test::QuotedPrintableDecode;
 using velkaro::test::Unstuff;
+using velkaro::test::WithLineEnds;
 
 // Names the broken property before stopping, so a crash report says what went wrong.
 #define check(condition)                                      \
@@ -27,19 +28,6 @@ using velkaro::test::Unstuff;
             std::abort();                                     \
         }                                                     \
     } while (false)
-
-std::string crlf(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += "\r\n";
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // Every line of `wire` (split at CR LF) is at most `limit` long, holds no other CR or LF
 // and does not end in white space.
@@ -85,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkLines(received, 76);
     const auto decoded = QuotedPrintableDecode(received);
     check(decoded.has_value());
-    check(*decoded == crlf(input));
+    check(*decoded == WithLineEnds(input));
 
     // Any text straight into the encoder keeps lines safe too (a stuffed dot may add one).
     checkLines(QuotedPrintableEncode(input), 77);

@@ -64,7 +64,7 @@ std::optional<std::uint32_t> parseDword(const std::string& text) {
 std::string relativeName(const std::string& path) {
     std::string root = registry::productKey("");
     if (path.size() == root.size()) {
-        return "";
+        return "\\";  // the product root itself
     }
     return path.substr(root.size() + 1);
 }

@@ -51,32 +51,21 @@ std::size_t decodeOne(std::string_view text, std::size_t pos, std::uint32_t& cod
     return length;
 }
 
-}  // namespace
+constexpr std::uint32_t kMalformed = 0xFFFFFFFF;
 
-std::string ValidUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+// Calls visit(bytes, codePoint) for each character in turn; a byte that begins no valid
+// sequence comes alone, as kMalformed. Stops early when visit returns false.
+template <typename Visit>
+bool forEachCharacter(std::string_view text, Visit visit) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::uint32_t codePoint = 0;
-        const std::size_t length = decodeOne(text, pos, codePoint);
+        std::size_t length = decodeOne(text, pos, codePoint);
         if (length == 0) {
-            out.append(kReplacement);
-            ++pos;
-        } else {
-            out.append(text.substr(pos, length));
-            pos += length;
+            length = 1;
+            codePoint = kMalformed;
         }
-    }
-    return out;
-}
-
-bool FitsLatin1(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::uint32_t codePoint = 0;
-        const std::size_t length = decodeOne(text, pos, codePoint);
-        if (length == 0 || codePoint > 0xFF) {
+        if (!visit(text.substr(pos, length), codePoint)) {
             return false;
         }
         pos += length;
@@ -84,21 +73,30 @@ bool FitsLatin1(std::string_view text) {
     return true;
 }
 
+}  // namespace
+
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    forEachCharacter(text, [&](std::string_view bytes, std::uint32_t codePoint) {
+        out.append(codePoint == kMalformed ? kReplacement : bytes);
+        return true;
+    });
+    return out;
+}
+
+bool FitsLatin1(std::string_view text) {
+    return forEachCharacter(
+        text, [](std::string_view, std::uint32_t codePoint) { return codePoint <= 0xFF; });
+}
+
 std::string Utf8ToLatin1(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::uint32_t codePoint = 0;
-        const std::size_t length = decodeOne(text, pos, codePoint);
-        if (length == 0) {
-            out.push_back('?');
-            ++pos;
-            continue;
-        }
+    forEachCharacter(text, [&](std::string_view, std::uint32_t codePoint) {
         out.push_back(codePoint <= 0xFF ? static_cast<char>(codePoint) : '?');
-        pos += length;
-    }
+        return true;
+    });
     return out;
 }
 

@@ -1,13 +1,12 @@
 // velkaro-cli settings, run as a separate program against a temporary settings folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/Subprocess.h"
 #include "support/TempDir.h"
 
 namespace velkaro {
@@ -15,56 +14,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using CliResult = test::ProcessResult;
 
-// Runs velkaro-cli with `args`; VELKARO_CONFIG_DIR is set to `envDir` when given.
-CliResult runCli(const std::vector<std::string>& args, const test::TempDir& scratch,
-                 const std::string& envDir = "") {
-    fs::path outFile = scratch / "cli.out";
-    fs::path errFile = scratch / "cli.err";
-    pid_t child = ::fork();
-    if (child == 0) {
-        int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (envDir.empty()) {
-            ::unsetenv("VELKARO_CONFIG_DIR");
-        } else {
-            ::setenv("VELKARO_CONFIG_DIR", envDir.c_str(), 1);
-        }
-        std::vector<char*> argv;
-        std::string path = VELKARO_CLI_PATH;
-        argv.push_back(path.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(path.c_str(), argv.data());
-        ::_exit(127);
-    }
-    CliResult r;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = test::readFile(outFile);
-    r.err = test::readFile(errFile);
-    return r;
+// With VELKARO_CONFIG_DIR set to `dir` (through env(1), which replaces a value the test
+// environment already has).
+CliResult runWithConfigEnv(const std::string& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/usr/bin/env", "VELKARO_CONFIG_DIR=" + dir, VELKARO_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::runProcess(argv);
 }
 
 class SettingsCliTest : public ::testing::Test {
 protected:
     CliResult run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--config-dir", config.string()});
-        return runCli(args, scratch);
+        return test::runCli(args);
     }
 
-    test::TempDir scratch;
     test::TempDir configRoot;
     fs::path config = configRoot / "velkaro";
     fs::path file = config / "settings.reg";
@@ -130,9 +96,8 @@ TEST_F(SettingsCliTest, BadInputIsRefusedWithExitCodeTwoAndChangesNothing) {
 
 TEST_F(SettingsCliTest, UnwritableSettingsFileFailsLoudly) {
     test::writeFile(configRoot / "plain-file", "x");
-    CliResult r = runCli({"settings", "set", "Settings\\General", "V", "dword", "1", "--config-dir",
-                          (configRoot / "plain-file" / "velkaro").string()},
-                         scratch);
+    CliResult r = test::runCli({"settings", "set", "Settings\\General", "V", "dword", "1",
+                                "--config-dir", (configRoot / "plain-file" / "velkaro").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("cannot write the settings file"), std::string::npos) << r.err;
 
@@ -147,14 +112,13 @@ TEST_F(SettingsCliTest, UnwritableSettingsFileFailsLoudly) {
 }
 
 TEST_F(SettingsCliTest, EnvironmentNamesTheFolderWhenNoOptionDoes) {
-    CliResult r = runCli({"settings", "set", "Settings\\General", "XButtonQuit", "dword", "1"},
-                         scratch, config.string());
+    CliResult r = runWithConfigEnv(
+        config.string(), {"settings", "set", "Settings\\General", "XButtonQuit", "dword", "1"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(fs::exists(file));
-    EXPECT_EQ(
-        runCli({"settings", "get", "Settings\\General", "XButtonQuit"}, scratch, config.string())
-            .out,
-        "1\n");
+    CliResult get =
+        runWithConfigEnv(config.string(), {"settings", "get", "Settings\\General", "XButtonQuit"});
+    EXPECT_EQ(get.out, "1\n");
 }
 
 }  // namespace

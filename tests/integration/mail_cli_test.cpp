@@ -1,60 +1,37 @@
 // velkaro-cli mail against a real SMTP server (aiosmtpd) and a refusing scripted one.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "integration/mail_smtp_sink.h"
 #include "mail/ScriptedSmtpServer.h"
+#include "support/Subprocess.h"
 #include "support/TempDir.h"
 
 namespace velkaro {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs velkaro-cli with `args` (test-made words only, single-quoted).
-CliRun cli(const test::TempDir& dir, const std::string& args) {
-    const std::string errFile = (dir / "stderr.txt").string();
-    const std::string command =
-        std::string("'") + VELKARO_CLI_PATH + "' " + args + " 2>'" + errFile + "'";
-    CliRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = test::readFile(errFile);
-    return run;
-}
+using test::ProcessResult;
 
 class MailCli : public testing::Test {
 protected:
     void configure(int port) {
-        const std::string c = " --config-dir '" + config_.path().string() + "'";
-        ASSERT_EQ(
-            cli(work_, "settings set 'Settings\\Email' SmtpHost string 127.0.0.1" + c).exitCode, 0);
-        ASSERT_EQ(
-            cli(work_, "settings set 'Settings\\Email' SmtpPort dword " + std::to_string(port) + c)
-                .exitCode,
-            0);
-        ASSERT_EQ(
-            cli(work_, "settings set 'Settings\\Email' FromName string 'Night Ops'" + c).exitCode,
-            0);
-        ASSERT_EQ(cli(work_, "settings set 'Settings\\Email' FromEmail string ops@example.org" + c)
-                      .exitCode,
-                  0);
+        const auto set = [&](const std::string& name, const std::string& kind,
+                             const std::string& data) {
+            const ProcessResult r = test::runCli({"settings", "set", "Settings\\Email", name, kind,
+                                                  data, "--config-dir", config_.path().string()});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+        };
+        set("SmtpHost", "string", "127.0.0.1");
+        set("SmtpPort", "dword", std::to_string(port));
+        set("FromName", "string", "Night Ops");
+        set("FromEmail", "string", "ops@example.org");
     }
-    CliRun mail(const std::string& args) {
-        return cli(work_, "mail --config-dir '" + config_.path().string() + "' " + args);
+    ProcessResult mail(std::vector<std::string> args) {
+        args.insert(args.begin(), {"mail", "--config-dir", config_.path().string()});
+        return test::runCli(args);
     }
 
     test::TempDir config_;
@@ -64,11 +41,12 @@ protected:
 TEST_F(MailCli, SendsWithTheStoredSettings) {
     test::SmtpSink sink;
     configure(sink.port());
-    test::writeFile(work_ / "body.txt",
-                    ".\nGr\xC3\xBC\xC3\x9F"
-                    "e  \nlast");
-    const CliRun run = mail("--to admin@example.net --subject 'Disk St\xC3\xB6rung' --body-file '" +
-                            (work_ / "body.txt").string() + "'");
+    const std::string body =
+        ".\nGr\xC3\xBC\xC3\x9F"
+        "e  \nlast";
+    test::writeFile(work_ / "body.txt", body);
+    const ProcessResult run = mail({"--to", "admin@example.net", "--subject", "Disk St\xC3\xB6rung",
+                                    "--body-file", (work_ / "body.txt").string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(sink.stored(), 1);
     const nlohmann::json got = test::readWithPythonEmail(sink.message(0));
@@ -85,7 +63,7 @@ TEST_F(MailCli, SendsWithTheStoredSettings) {
 TEST_F(MailCli, PrintWritesTheDataAndSendsNothing) {
     test::SmtpSink sink;
     configure(sink.port());
-    const CliRun run = mail("--to admin@example.net --subject Hello --print");
+    const ProcessResult run = mail({"--to", "admin@example.net", "--subject", "Hello", "--print"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("From: Night Ops <ops@example.org>\r\nTo: admin@example.net\r\n"
                             "Subject: Hello\r\n",
@@ -112,16 +90,16 @@ TEST_F(MailCli, FailureNamesTheStepAndTheReply) {
         }
     });
     configure(refusing.port());
-    const CliRun run = mail("--to admin@example.net --subject x");
+    const ProcessResult run = mail({"--to", "admin@example.net", "--subject", "x"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("RCPT TO failed"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("550 5.1.1 <admin@example.net>: no such user"), std::string::npos)
         << run.err;
 
-    const CliRun missing =
-        mail("--to admin@example.net --body-file '" + (work_ / "none.txt").string() + "'");
+    const ProcessResult missing =
+        mail({"--to", "admin@example.net", "--body-file", (work_ / "none.txt").string()});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_NE(missing.err.find("cannot read the body file"), std::string::npos);
+    EXPECT_NE(missing.err.find("cannot read the body file"), std::string::npos) << missing.err;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "integration/mail_smtp_sink.h"
+#include "mail/MailDecoding.h"
 #include "mail/NotificationMail.h"
 
 namespace velkaro::mail {
@@ -15,16 +16,7 @@ using namespace std::chrono_literals;
 
 // Line ends as a reader compares them.
 std::string lf(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += '\n';
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return test::WithLineEnds(text, "\n");
 }
 
 class MailDelivery : public testing::Test {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/Subprocess.h"
 #include "support/TempDir.h"
 
 namespace velkaro::test {
@@ -81,17 +82,9 @@ private:
 
 // What Python's MIME parser reads from a stored message (see mail_mime_reader.py).
 inline nlohmann::json readWithPythonEmail(const std::filesystem::path& file) {
-    const std::string command = std::string(kPython) + " '" +
-                                integrationScript("mail_mime_reader.py") + "' '" + file.string() +
-                                "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return nlohmann::json::parse(out, nullptr, false);
+    const ProcessResult r =
+        runProcess({kPython, integrationScript("mail_mime_reader.py"), file.string()});
+    return nlohmann::json::parse(r.out, nullptr, false);
 }
 
 }  // namespace velkaro::test

@@ -16,6 +16,21 @@ inline int hexValue(char c) {
     return -1;  // lower-case digits are not what the encoder writes
 }
 
+// `text` with every line end (CR LF, CR or LF) written as `lineEnd`: what a reader gets
+// back for a text that was set with any line ends.
+inline std::string WithLineEnds(std::string_view text, std::string_view lineEnd = "\r\n") {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += lineEnd;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // Removes the extra "." that SMTP transparency put in front of each line beginning with
 // ".", as the receiving server does.
 inline std::string Unstuff(std::string_view data) {

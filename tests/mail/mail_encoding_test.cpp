@@ -20,20 +20,6 @@ struct Case {
     std::string expected;
 };
 
-// Every line end of `text` made CR LF: what a reader gets back for the text that was set.
-std::string crlf(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += "\r\n";
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 TEST(PrepareText, LineEndsAndTransparency) {
     const Case cases[] = {
         {"mixed line ends", "a\rb\nc\r\nd", "a\r\nb\r\nc\r\nd"},
@@ -113,7 +99,7 @@ TEST(QuotedPrintableEncode, ReadsBackAndKeepsLinesSafe) {
         const std::string received = Unstuff(wire);
         const auto decoded = QuotedPrintableDecode(received);
         ASSERT_TRUE(decoded.has_value()) << testing::PrintToString(text);
-        EXPECT_EQ(*decoded, crlf(text)) << testing::PrintToString(text);
+        EXPECT_EQ(*decoded, test::WithLineEnds(text)) << testing::PrintToString(text);
 
         std::size_t start = 0;
         while (start <= received.size()) {

@@ -197,6 +197,18 @@ TEST_F(RegistryStoreTest, ReadOnlyFolderFailsTheCommit) {
     EXPECT_EQ(dwordIn(store, kKey, "V"), 1U);
 }
 
+TEST_F(RegistryStoreTest, ReadOnlyStoreReadsButNeverTouchesTheFile) {
+    RegistryStore writer(folder);
+    ASSERT_TRUE(writer.commit({setDword(kKey, "V", 1)}));
+    std::string before = readFile(file);
+    RegistryStore reader(folder);
+    reader.setReadOnly(true);
+    EXPECT_EQ(dwordIn(reader, kKey, "V"), 1U);
+    reader.commit({setDword(kKey, "V", 2), setDword(kKey, "W", 3)});
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(reader.fileReplaceCount(), 0U);
+}
+
 TEST_F(RegistryStoreTest, TemporaryFilesOfAKilledWriterAreRemoved) {
     fs::create_directories(folder);
     writeFile(folder / "settings.reg.tmp-99999-0", "REGEDIT4\n[half");

@@ -46,21 +46,6 @@ QComboBox* dropList(int id, const QString& name, QWidget* parent) {
     return box;
 }
 
-// A group of three values under their captions, as the value groups of the template.
-QGroupBox* valueGroup(MonitorDlgControls& c, const QString& title,
-                      const std::array<std::pair<const char*, int>, 3>& rows,
-                      const std::array<const char*, 3>& names, QWidget* parent) {
-    auto* box = new QGroupBox(title, parent);
-    auto* form = formIn(box);
-    const int digits = box->fontMetrics().horizontalAdvance(QStringLiteral("00000 (100%)"));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        QLabel* value = valueLabel(c, rows[i].second, QString::fromLatin1(names[i]), box);
-        value->setMinimumWidth(digits);
-        form->addRow(QString::fromLatin1(rows[i].first), value);
-    }
-    return box;
-}
-
 }  // namespace
 
 const std::array<const char*, 9>& top10TemplateItems() {
@@ -154,30 +139,56 @@ MonitorDlgControls buildMonitorDlgLayout(QDialog* dialog) {
     queryForm->addRow(QStringLiteral("Net adapter"), c.networkBox);
     lower->addWidget(queryBox, 0, 0, 1, 2);
 
-    lower->addWidget(valueGroup(c, QStringLiteral("Memory"),
-                                {{{"Used (MB)", res::kMemUsed},
-                                  {"Pages/sec", res::kMemPages},
-                                  {"Pagefile (%)", res::kMemPagefile}}},
-                                {"memUsed", "memPages", "memPagefile"}, dialog),
-                     1, 0);
-    lower->addWidget(valueGroup(c, QStringLiteral("CPU"),
-                                {{{"Load (%)", res::kCpuLoad},
-                                  {"Processes", res::kProcesses},
-                                  {"Threads", res::kThreads}}},
-                                {"cpuLoad", "processes", "threads"}, dialog),
-                     1, 1);
-    lower->addWidget(valueGroup(c, QStringLiteral("Disk"),
-                                {{{"Read (kB/s)", res::kDiskRead},
-                                  {"Write (kB/s)", res::kDiskWrite},
-                                  {"Total (kB/s)", res::kDiskTotal}}},
-                                {"diskRead", "diskWrite", "diskTotal"}, dialog),
-                     2, 0);
-    lower->addWidget(valueGroup(c, QStringLiteral("Network"),
-                                {{{"Receive (kB/s)", res::kNetReceive},
-                                  {"Send (kB/s)", res::kNetSend},
-                                  {"Total (kB/s)", res::kNetTotal}}},
-                                {"netReceive", "netSend", "netTotal"}, dialog),
-                     2, 1);
+    // The four value groups: caption, three rows of caption / number / object name, and
+    // their cell in the grid.
+    struct ValueRow {
+        const char* caption;
+        int id;
+        const char* name;
+    };
+    struct ValueGroupSpec {
+        const char* title;
+        std::array<ValueRow, 3> rows;
+        int gridRow;
+        int gridColumn;
+    };
+    static const std::array<ValueGroupSpec, 4> groups = {{
+        {"Memory",
+         {{{"Used (MB)", res::kMemUsed, "memUsed"},
+           {"Pages/sec", res::kMemPages, "memPages"},
+           {"Pagefile (%)", res::kMemPagefile, "memPagefile"}}},
+         1,
+         0},
+        {"CPU",
+         {{{"Load (%)", res::kCpuLoad, "cpuLoad"},
+           {"Processes", res::kProcesses, "processes"},
+           {"Threads", res::kThreads, "threads"}}},
+         1,
+         1},
+        {"Disk",
+         {{{"Read (kB/s)", res::kDiskRead, "diskRead"},
+           {"Write (kB/s)", res::kDiskWrite, "diskWrite"},
+           {"Total (kB/s)", res::kDiskTotal, "diskTotal"}}},
+         2,
+         0},
+        {"Network",
+         {{{"Receive (kB/s)", res::kNetReceive, "netReceive"},
+           {"Send (kB/s)", res::kNetSend, "netSend"},
+           {"Total (kB/s)", res::kNetTotal, "netTotal"}}},
+         2,
+         1},
+    }};
+    for (const ValueGroupSpec& spec : groups) {
+        auto* box = new QGroupBox(QString::fromLatin1(spec.title), dialog);
+        auto* form = formIn(box);
+        const int digits = box->fontMetrics().horizontalAdvance(QStringLiteral("00000 (100%)"));
+        for (const ValueRow& row : spec.rows) {
+            QLabel* value = valueLabel(c, row.id, QString::fromLatin1(row.name), box);
+            value->setMinimumWidth(digits);
+            form->addRow(QString::fromLatin1(row.caption), value);
+        }
+        lower->addWidget(box, spec.gridRow, spec.gridColumn);
+    }
 
     auto* topBox = new QGroupBox(QStringLiteral("Processes (Top 10)"), dialog);
     auto* topLayout = new QVBoxLayout(topBox);
