@@ -243,6 +243,18 @@ TEST_F(TrayWindowTest, WithoutATrayMinimisingKeepsTheWindowInTheTaskBar) {
     EXPECT_TRUE(test::processUntil([&] { return !dlg->iconized(); }));
 }
 
+TEST_F(TrayWindowTest, AWindowInATrayThatWentAwayComesBackToTheTaskBar) {
+    open();
+    dlg->runCommand(res::kCmdMinimize);
+    dlg->ensureReachable();
+    EXPECT_FALSE(dlg->isVisible());  // the tray is still there
+    fake->available = false;         // the tray program ended
+    dlg->ensureReachable();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->isMinimized());
+    EXPECT_TRUE(dlg->iconized());
+}
+
 TEST_F(TrayWindowTest, StartedHiddenItWaitsInTheTray) {
     open(true);
     EXPECT_FALSE(dlg->isVisible());

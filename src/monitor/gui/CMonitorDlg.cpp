@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kMaxHistory = 500;
 constexpr int kTrayWaitSeconds = 15;
+constexpr int kTrayWatchMs = 2000;
 
 QString qs(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -73,6 +74,8 @@ CMonitorDlg::CMonitorDlg(MainWindowStore& store, ui::CSystemTray& tray, bool sta
         }
     });
     c_.top10Box->setCurrentIndex(0);
+    trayWatch_.setInterval(kTrayWatchMs);
+    connect(&trayWatch_, &QTimer::timeout, this, &CMonitorDlg::ensureReachable);
     clearDisplay();
 }
 
@@ -104,6 +107,7 @@ void CMonitorDlg::open() {
 void CMonitorDlg::hideAtStart() {
     tray_.setMenuDefaultItem(res::kCmdMaximize);
     if (trayUsable()) {
+        trayWatch_.start();
         return;  // never shown: it waits in the tray
     }
     if (startIconized_) {
@@ -115,7 +119,11 @@ void CMonitorDlg::hideAtStart() {
 }
 
 void CMonitorDlg::waitForTrayThenHide(int attemptsLeft) {
-    if (trayUsable() || !iconized_) {
+    if (!iconized_) {
+        return;
+    }
+    if (trayUsable()) {
+        trayWatch_.start();
         return;
     }
     if (attemptsLeft <= 0) {
@@ -294,12 +302,25 @@ void CMonitorDlg::minimize() {
     if (trayUsable()) {
         tray_.minimiseToTray(this);
         setWindowState(windowState() & ~Qt::WindowMinimized);
+        trayWatch_.start();
     } else if (!isMinimized()) {
         showMinimized();  // no tray: the task bar keeps the window reachable
     }
 }
 
+void CMonitorDlg::ensureReachable() {
+    if (isVisible() || exiting_) {
+        trayWatch_.stop();
+        return;
+    }
+    if (!trayUsable()) {
+        trayWatch_.stop();
+        showMinimized();
+    }
+}
+
 void CMonitorDlg::maximize() {
+    trayWatch_.stop();
     iconized_ = false;
     tray_.setMenuDefaultItem(res::kCmdMinimize);
     tray_.maximiseFromTray(this);

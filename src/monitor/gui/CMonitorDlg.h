@@ -51,6 +51,9 @@ public:
     // Brings a shown or minimised window to the front; a window hidden in the tray stays.
     // Returns whether it was brought up.
     bool bringToFront();
+    // A window hidden in a tray that has gone away (the tray program ended) comes back
+    // minimised into the task bar; checked every few seconds while hidden.
+    void ensureReachable();
 
     void loadHistory();
     void saveHistory();
@@ -115,6 +118,7 @@ private:
     WindowPlacement openedAt_;
     bool exiting_ = false;
     QMenu* trayMenu_ = nullptr;
+    QTimer trayWatch_;
     std::map<int, std::vector<QAction*>> actions_;
     std::map<int, std::function<void()>> handlers_;
 };
