@@ -168,6 +168,14 @@ protected:
 };
 
 TEST_F(SecondInstanceTest, ASecondStartBringsTheFirstWindowUpAndEnds) {
+    const std::filesystem::path logFile = config.path() / "events.log";
+    {
+        RegistryStore store(config.path());
+        RegistryKey key(store);
+        key.create(RegistryRoot::CurrentUser, registry::productKey(registry::kLogFile));
+        key.writeDword("LogActive", 1);
+        key.writeString("LogFilename", logFile.string());
+    }
     start(first);
     ASSERT_TRUE(test::processUntil([&] { return serving(); }, 15000));
     start(second);
@@ -177,6 +185,29 @@ TEST_F(SecondInstanceTest, ASecondStartBringsTheFirstWindowUpAndEnds) {
     EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
                     .contains("already running; its window was brought to the front"));
     EXPECT_EQ(first.state(), QProcess::Running);
+
+    // Asked to end by its session, the first ends as by Exit.
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitCode(), 0);
+    // Both starts logged "Log started"; only the one that ran logged "Log ended".
+    const std::string log = test::readFile(logFile);
+    auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("Log started"), 2U) << log;
+    EXPECT_EQ(count("Log ended"), 1U) << log;
+    // It saved where its window was.
+    RegistryStore store(config.path());
+    RegistryKey init(store);
+    init.open(RegistryRoot::CurrentUser, registry::productKey(registry::kInit));
+    std::uint32_t iconized = 7;
+    EXPECT_EQ(init.readDword("Iconized", iconized, 7), 1);
+    EXPECT_EQ(iconized, 0U);
 }
 
 TEST_F(SecondInstanceTest, WithSeveralInstancesAllowedBothRun) {
