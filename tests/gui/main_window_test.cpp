@@ -193,6 +193,20 @@ TEST_F(MainWindowTest, AConnectionShowsItsValuesInTheRightLabels) {
     EXPECT_TRUE(box(res::kNetworkBox)->isEnabled());
 }
 
+TEST_F(MainWindowTest, TheWindowKeepsItsSizeWhenValuesArrive) {
+    openWindow();
+    QCoreApplication::processEvents();
+    const QSize idle = dlg->size();
+    dlg->enableDisplay({true, true});
+    dlg->showHostInformation({"Wednesday, September 30, 2026 (23:59:59)", true,
+                              "6.12.38-1-cloud-amd64-long-build-name (Some Very Long Distribution "
+                              "Name 2026 (codename))",
+                              "Wed, Sep 30, 2026 (23:59:59)", "Mon, Dec 3, 2001"});
+    fromWorker([](MonitorView& v) { v.presentSample(sampleWithTop10(10)); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->size(), idle);
+}
+
 TEST_F(MainWindowTest, WithoutNetworkOrTop10TheirControlsStayEmptyAndDisabled) {
     openWindow();
     dlg->enableDisplay({false, true});

@@ -30,6 +30,16 @@ QLabel* valueLabel(MonitorDlgControls& c, int id, const QString& name, QWidget* 
     return label;
 }
 
+// A text label as wide as a typical long text, which does not widen the window for a
+// longer one: the window keeps one size whether connected or not.
+QLabel* textLabel(MonitorDlgControls& c, int id, const QString& name, QWidget* parent,
+                  const QString& typical) {
+    QLabel* label = valueLabel(c, id, name, parent, Qt::AlignLeft | Qt::AlignVCenter);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(typical));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
 QFormLayout* formIn(QGroupBox* box) {
     auto* form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -70,27 +80,29 @@ MonitorDlgControls buildMonitorDlgLayout(QDialog* dialog) {
 
     auto* bootBox = new QGroupBox(QStringLiteral("Boottime"), dialog);
     auto* bootLayout = new QVBoxLayout(bootBox);
-    bootLayout->addWidget(valueLabel(c, res::kBootTime, QStringLiteral("bootTime"), bootBox,
-                                     Qt::AlignLeft | Qt::AlignVCenter));
+    bootLayout->addWidget(textLabel(c, res::kBootTime, QStringLiteral("bootTime"), bootBox,
+                                    QStringLiteral("Wednesday, September 30, 2026 (00:00:00)")));
     upper->addWidget(bootBox, 0, 0);
 
     auto* uptimeBox = new QGroupBox(QStringLiteral("Uptime"), dialog);
     auto* uptimeLayout = new QVBoxLayout(uptimeBox);
-    uptimeLayout->addWidget(valueLabel(c, res::kUptime, QStringLiteral("uptime"), uptimeBox,
-                                       Qt::AlignLeft | Qt::AlignVCenter));
+    uptimeLayout->addWidget(
+        textLabel(c, res::kUptime, QStringLiteral("uptime"), uptimeBox,
+                  QStringLiteral("100 days, 23 hours, 59 minutes, 59 seconds")));
     upper->addWidget(uptimeBox, 0, 1);
 
     auto* infoBox = new QGroupBox(QStringLiteral("Information"), dialog);
     auto* infoForm = formIn(infoBox);
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     infoForm->addRow(
         QStringLiteral("Windows"),
-        valueLabel(c, res::kWindowsInfo, QStringLiteral("windowsInfo"), infoBox, left));
-    infoForm->addRow(
-        QStringLiteral("Installed"),
-        valueLabel(c, res::kInstalledInfo, QStringLiteral("installedInfo"), infoBox, left));
+        textLabel(c, res::kWindowsInfo, QStringLiteral("windowsInfo"), infoBox,
+                  QStringLiteral("6.10.12-123-generic (Debian GNU/Linux 12 (bookworm))")));
+    infoForm->addRow(QStringLiteral("Installed"),
+                     textLabel(c, res::kInstalledInfo, QStringLiteral("installedInfo"), infoBox,
+                               QStringLiteral("Wed, Sep 30, 2026 (00:00:00)")));
     infoForm->addRow(QStringLiteral("BIOS"),
-                     valueLabel(c, res::kBiosInfo, QStringLiteral("biosInfo"), infoBox, left));
+                     textLabel(c, res::kBiosInfo, QStringLiteral("biosInfo"), infoBox,
+                               QStringLiteral("Wed, Sep 30, 2026")));
     upper->addWidget(infoBox, 1, 0);
 
     auto* computerBox = new QGroupBox(QStringLiteral("Computer"), dialog);
@@ -207,6 +219,8 @@ MonitorDlgControls buildMonitorDlgLayout(QDialog* dialog) {
             valueLabel(c, res::kTop10NameIds[r], QStringLiteral("top10Name%1").arg(row + 1), topBox,
                        Qt::AlignLeft | Qt::AlignVCenter);
         c.top10Names[r]->setMinimumWidth(nameWidth);
+        // A long process name is cut rather than crowding out its value.
+        c.top10Names[r]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         c.top10Values[r] = valueLabel(c, res::kTop10ValueIds[r],
                                       QStringLiteral("top10Value%1").arg(row + 1), topBox);
         rows->addWidget(c.top10Names[r], row, 0);
