@@ -10,6 +10,7 @@ std::vector<AddCommand> allCommands() {
         addTopCommand,
         addInfoCommand,
         addMailCommand,
+        addWatchCommand,
     };
 }
 

@@ -27,5 +27,6 @@ void addSampleCommand(CLI::App& app, Context& context);
 void addTopCommand(CLI::App& app, Context& context);
 void addInfoCommand(CLI::App& app, Context& context);
 void addMailCommand(CLI::App& app, Context& context);
+void addWatchCommand(CLI::App& app, Context& context);
 
 }  // namespace velkaro::cli

@@ -49,9 +49,12 @@ TEST_F(CliMonitorTest, SampleAsJsonCarriesEveryFormFieldAndAgreesWithProc) {
         }
         EXPECT_EQ(j["IP"], "127.0.0.1");
         EXPECT_EQ(j["HOST"], "localhost");
+        // Processes come and go while the test runs (builds beside it start hundreds), so
+        // the count is checked against what /proc held before and after, with room.
         const int processes = j["CPUPROCESS"].get<int>();
-        EXPECT_GE(processes, std::min(before, after) - 20);
-        EXPECT_LE(processes, std::max(before, after) + 20);
+        const int slack = 20 + std::max(before, after) / 5;
+        EXPECT_GE(processes, std::min(before, after) - slack);
+        EXPECT_LE(processes, std::max(before, after) + slack);
         EXPECT_GE(j["CPULOAD"].get<int>(), 0);
         EXPECT_LE(j["CPULOAD"].get<int>(), 100);
         EXPECT_GT(j["UPTIME"].get<int>(), 0);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -19,11 +20,19 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
         return result;
     }
-    std::vector<std::string> environment;
+    // An entry of `env` replaces the inherited one of the same name (getenv takes the
+    // first it finds, so a duplicate would not override it).
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> environment(env.begin(), env.end());
     for (char** e = environ; *e != nullptr; ++e) {
-        environment.emplace_back(*e);
+        const std::string entry(*e);
+        const bool overridden = std::any_of(env.begin(), env.end(), [&](const std::string& x) {
+            return nameOf(x) == nameOf(entry);
+        });
+        if (!overridden) {
+            environment.push_back(entry);
+        }
     }
-    environment.insert(environment.end(), env.begin(), env.end());
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));

@@ -1,0 +1,214 @@
+// velkaro-cli watch: the whole engine without windows — the host list round-robin, the
+// rules and their e-mail notices, and the event log — until SIGINT or SIGTERM.
+#include <fmt/format.h>
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "app/InstanceLock.h"
+#include "cli/CliEngine.h"
+#include "cli/Commands.h"
+#include "cli/SampleFormat.h"
+#include "hosts/HostListSelections.h"
+#include "hosts/HostListStore.h"
+#include "hosts/HostRoundRobin.h"
+#include "hosts/RoundRobinOwner.h"
+#include "notify/NoticeRunners.h"
+#include "notify/NotificationDispatcher.h"
+#include "rules/RuleEvaluator.h"
+#include "rules/RuleStore.h"
+
+namespace velkaro::cli {
+namespace {
+
+constexpr int kRefused = 1;
+constexpr int kNothingToWatch = 2;
+
+struct WatchOptions {
+    std::string host;
+    std::string source = "auto";
+};
+
+void complain(const std::string& message) {
+    std::fputs(fmt::format("velkaro-cli watch: {}\n", message).c_str(), stderr);
+    std::fflush(stderr);
+}
+
+// Lines from several threads (samples, events) are printed whole.
+class LinePrinter {
+public:
+    void print(const std::string& line) {
+        std::lock_guard lock(mutex_);
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+// The round-robin's messages, handled on the command line's own thread as the window
+// handles them.
+class CliRoundRobinOwner final : public RoundRobinOwner {
+public:
+    CliRoundRobinOwner(CliView& view, MonitorEngine& engine) : view_(view), engine_(engine) {}
+    void postRoundRobin(int kind, int seconds, const std::string& currentText) override {
+        view_.post([this, kind, seconds, currentText] {
+            engine_.onRoundRobin(kind, seconds, currentText);
+        });
+    }
+
+private:
+    CliView& view_;
+    MonitorEngine& engine_;
+};
+
+// SIGINT and SIGTERM, blocked in every thread of the process and taken by one of its own,
+// which asks the command to stop.
+class StopSignals {
+public:
+    StopSignals() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+    }
+    ~StopSignals() {
+        thread_ = {};  // joins
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    void start(CliView& view) {
+        thread_ = std::jthread([this, &view](std::stop_token stop) {
+            const timespec step{0, 200'000'000};
+            while (!stop.stop_requested()) {
+                if (sigtimedwait(&set_, nullptr, &step) > 0) {
+                    received_ = true;
+                    view.wake();
+                    return;
+                }
+            }
+        });
+    }
+    [[nodiscard]] bool received() const { return received_.load(); }
+
+private:
+    sigset_t set_{};
+    sigset_t previous_{};
+    std::atomic<bool> received_{false};
+    std::jthread thread_;
+};
+
+// The single-instance rule: while another instance serves this user and MultInstanceActive
+// is 0, a new one refuses to start.
+bool mayRun(std::optional<InstanceLock>& lock, const AppSettings& settings) {
+    const auto folder = InstanceLock::defaultFolder();
+    if (!folder) {
+        return true;  // nowhere to keep the lock: nothing to compare with
+    }
+    lock.emplace(*folder);
+    lock->lockStartup(std::chrono::seconds(5));
+    if (lock->previousInstanceRunning() && settings.general.multInstanceActive.load() == 0) {
+        lock->releaseStartupLock();
+        return false;
+    }
+    lock->publishFirstInstance();
+    return true;
+}
+
+int runWatch(const Context& context, const WatchOptions& options) {
+    StopSignals signals;  // before any thread is made, so that all of them inherit the mask
+    CliEngine cli(context, options.source);
+
+    std::optional<InstanceLock> lock;
+    if (!mayRun(lock, cli.settings)) {
+        complain(
+            "another instance of Velkaro is running for this user; set MultInstanceActive "
+            "to 1 (key Settings\\General) to allow more than one");
+        return kRefused;
+    }
+
+    HostListStore hosts(*cli.store);
+    RuleStore rules(*cli.store);
+    const bool useHostList = options.host.empty() && hosts.readSettings().HostListActive == 1;
+    if (options.host.empty() && !useHostList) {
+        complain("no HOST given and the host list is off (HostListActive is 0)");
+        return kNothingToWatch;
+    }
+    cli.settings.hosts.hostListActive = useHostList ? 1 : 0;
+    cli.engine->setHostListSelections(hostListSelections(hosts));
+
+    LinePrinter printer;
+    const int observer = cli.log->subscribe(
+        [&printer](const LoggedEvent& event) { printer.print(EventLog::lineFor(event)); });
+    cli.view.onSample = [&](const SamplePresentation& shown) {
+        const MonitorSnapshot now = cli.state.snapshot();
+        printer.print(sampleLine(now.hostName, now.hostAddress, shown));
+    };
+    cli.log->write(EventCategory::Information, "Log started");
+
+    NoVisualNotifier visual;
+    NoAudioNotifier audio;
+    NotificationDispatcher dispatcher(
+        {cli.state, *cli.log, visual, audio, [&cli] { return noticeSettingsFrom(cli.settings); }});
+    RuleEvaluator evaluator({cli.clock, rules, cli.resolver, cli.state, *cli.log, dispatcher,
+                             cli.settings.rules.rulesActive});
+    HostRoundRobin robin({cli.clock, hosts, cli.settings.hosts.hostListActive,
+                          cli.settings.hosts.hostListInterval, cli.state});
+    CliRoundRobinOwner owner(cli.view, *cli.engine);
+
+    signals.start(cli.view);
+    evaluator.start();
+    bool lost = false;
+    if (useHostList) {
+        robin.start(owner);
+    } else {
+        cli.engine->startConnection(options.host);
+    }
+    cli.view.runUntil([&] {
+        if (signals.received()) {
+            return true;
+        }
+        // Watching one host: nothing reconnects it once its connection failed or ended.
+        const ConnectState state = cli.state.connectState.load();
+        lost = !useHostList && (state == ConnectState::Failed ||
+                                (state == ConnectState::Ready && cli.engine->liveThreads() == 0));
+        return lost;
+    });
+
+    robin.stop();
+    evaluator.stop();
+    dispatcher.waitIdle();
+    cli.view.close();
+    cli.engine->stop();
+    cli.log->write(EventCategory::Information, "Log ended");
+    cli.log->unsubscribe(observer);
+    return lost ? kRefused : 0;
+}
+
+}  // namespace
+
+void addWatchCommand(CLI::App& app, Context& context) {
+    auto options = std::make_shared<WatchOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "watch",
+        "Run the engine from the stored settings: the host list (or HOST), the rules with "
+        "their e-mail notices and the event log, until interrupted");
+    cmd->add_option("host", options->host, "Watch this host instead of the host list");
+    cmd->add_option("--source", options->source, "Where counters come from: auto, procfs or pcp")
+        ->check(CLI::IsMember({"auto", "procfs", "pcp"}));
+    cmd->callback([&context, options] { context.exitCode = runWatch(context, *options); });
+}
+
+}  // namespace velkaro::cli

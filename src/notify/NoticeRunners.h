@@ -1,0 +1,36 @@
+#pragma once
+
+#include <stop_token>
+
+#include "rules/RuleEntry.h"
+
+namespace velkaro {
+
+// Shows a visual notice (dialog, balloon, screen effect, tray flashing) for a fired rule.
+// Called on a thread of the dispatcher's own; returns when the notice has ended, so the
+// dispatcher keeps a second one from starting meanwhile. `stop` asks it to end early.
+class VisualNotifier {
+public:
+    virtual ~VisualNotifier() = default;
+    virtual void runVisualNotice(const RuleEntry& notice, std::stop_token stop) = 0;
+};
+
+// Plays the spoken audio notice for a fired rule; same contract as VisualNotifier.
+class AudioNotifier {
+public:
+    virtual ~AudioNotifier() = default;
+    virtual void runAudioNotice(const RuleEntry& notice, std::stop_token stop) = 0;
+};
+
+// For programs without a desktop: the notice ends at once.
+class NoVisualNotifier final : public VisualNotifier {
+public:
+    void runVisualNotice(const RuleEntry&, std::stop_token) override {}
+};
+
+class NoAudioNotifier final : public AudioNotifier {
+public:
+    void runAudioNotice(const RuleEntry&, std::stop_token) override {}
+};
+
+}  // namespace velkaro

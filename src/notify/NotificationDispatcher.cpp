@@ -1,0 +1,147 @@
+#include "notify/NotificationDispatcher.h"
+
+#include <system_error>
+
+#include "monitor/MonitorState.h"
+#include "notify/NoticeRunners.h"
+#include "records/EventLog.h"
+
+namespace velkaro {
+
+NotificationDispatcher::NotificationDispatcher(Deps deps) : d_(std::move(deps)) {}
+
+NotificationDispatcher::~NotificationDispatcher() {
+    std::vector<Worker> workers;
+    {
+        std::lock_guard lock(workersMutex_);
+        workers.swap(workers_);
+    }
+    for (Worker& worker : workers) {
+        worker.thread.request_stop();
+    }
+    // The jthreads join as `workers` goes out of scope.
+}
+
+std::string NotificationDispatcher::lastEmailedAddress() const {
+    std::lock_guard lock(lastMutex_);
+    return lastEmailed_;
+}
+
+void NotificationDispatcher::reapFinished() {
+    std::vector<Worker> finished;
+    {
+        std::lock_guard lock(workersMutex_);
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if (it->done->load()) {
+                finished.push_back(std::move(*it));
+                it = workers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Joined here, outside the lock; each has already finished its work.
+}
+
+void NotificationDispatcher::startWorker(std::function<void(std::stop_token)> work,
+                                         std::atomic<int>* busy) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    try {
+        std::jthread thread([work = std::move(work), done, busy](std::stop_token stop) {
+            work(stop);
+            if (busy != nullptr) {
+                busy->store(0);
+            }
+            done->store(true);
+        });
+        std::lock_guard lock(workersMutex_);
+        workers_.push_back(Worker{std::move(thread), done});
+    } catch (const std::system_error&) {
+        // No thread could be made: the event stays written, the notice is not busy.
+        if (busy != nullptr) {
+            busy->store(0);
+        }
+    }
+}
+
+void NotificationDispatcher::dispatch(const RuleEntry& notice) {
+    reapFinished();
+    const std::string host = d_.state.hostName();
+    const std::string address = d_.state.hostAddress();
+
+    if (notice.ActionVisual == 1 && visualBusy.load() == 0) {
+        d_.log.write(EventCategory::Action, "Visual notification for %s (%s)", {host, address});
+        visualBusy.store(1);
+        startWorker(
+            [this, notice](std::stop_token stop) { d_.visual.runVisualNotice(notice, stop); },
+            &visualBusy);
+    }
+    if (notice.ActionAudio == 1 && audioBusy.load() == 0) {
+        d_.log.write(EventCategory::Action, "Audio notification for %s (%s)", {host, address});
+        audioBusy.store(1);
+        startWorker([this, notice](std::stop_token stop) { d_.audio.runAudioNotice(notice, stop); },
+                    &audioBusy);
+    }
+
+    bool sendNow = false;
+    {
+        std::lock_guard lock(lastMutex_);
+        if (lastEmailed_ != address) {
+            lastEmailed_.clear();
+        }
+        if (notice.ActionEmail == 1 && lastEmailed_ != address) {
+            lastEmailed_ = address;
+            sendNow = true;
+        }
+    }
+    if (sendNow) {
+        d_.log.write(EventCategory::Action, "Email notification to %s for %s (%s)",
+                     {notice.EmailAddress, host, address});
+        startWorker([this, notice, address](std::stop_token) { sendEmail(notice, address); },
+                    nullptr);
+    }
+}
+
+std::string NotificationDispatcher::substituteTags(std::string_view text,
+                                                   const RuleEntry& notice) const {
+    const NoticeSettings settings = d_.settings();
+    const MonitorSnapshot now = d_.state.snapshot();
+    TagValues values{
+        now.hostName,           now.hostAddress,           now.uptime, now.bootDate, now.bootTime,
+        settings.queryInterval, settings.hostListInterval, now.current};
+    return velkaro::substituteTags(text, notice, values);
+}
+
+void NotificationDispatcher::sendEmail(const RuleEntry& notice, const std::string& address) {
+    const NoticeSettings settings = d_.settings();
+    const std::string subject = substituteTags(settings.subject, notice);
+    const std::string body = substituteTags(settings.body, notice);
+    const mail::MailResult result =
+        d_.send(settings.server, notice.EmailAddress, subject, body, d_.timeouts);
+    if (result.ok) {
+        return;
+    }
+    // A mail that did not go out leaves a trace, and its host counts as not mailed, so
+    // the next firing for it tries again.
+    d_.log.write(EventCategory::Problem, "Email notification to %s failed at %s: %s",
+                 {notice.EmailAddress, result.failure.step, result.failure.reply});
+    std::lock_guard lock(lastMutex_);
+    if (lastEmailed_ == address) {
+        lastEmailed_.clear();
+    }
+}
+
+void NotificationDispatcher::waitIdle() {
+    std::vector<Worker> workers;
+    {
+        std::lock_guard lock(workersMutex_);
+        workers.swap(workers_);
+    }
+    for (Worker& worker : workers) {
+        if (worker.thread.joinable()) {
+            worker.thread.join();
+        }
+    }
+}
+
+}  // namespace velkaro

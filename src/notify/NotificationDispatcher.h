@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "mail/NotificationMail.h"
+#include "notify/NoticeSettings.h"
+#include "notify/Tags.h"
+#include "rules/RuleEntry.h"
+
+namespace velkaro {
+
+class AudioNotifier;
+class EventLog;
+class MonitorState;
+class VisualNotifier;
+
+// Carries out a fired rule's actions, each on a thread of its own so the evaluator goes on
+// at once: at most one visual and one audio notice at a time, and at most one e-mail per
+// connected host until another host has been connected.
+class NotificationDispatcher {
+public:
+    using MailSender = std::function<mail::MailResult(
+        const mail::MailServerSettings&, const std::string& to, const std::string& subject,
+        const std::string& body, const mail::SmtpTimeouts& timeouts)>;
+
+    struct Deps {
+        MonitorState& state;
+        EventLog& log;
+        VisualNotifier& visual;
+        AudioNotifier& audio;
+        std::function<NoticeSettings()> settings;  // read when an e-mail is sent
+        MailSender send = &mail::SendNotificationMail;
+        mail::SmtpTimeouts timeouts = {};
+    };
+
+    explicit NotificationDispatcher(Deps deps);
+    ~NotificationDispatcher();  // waits for every notice thread
+    NotificationDispatcher(const NotificationDispatcher&) = delete;
+    NotificationDispatcher& operator=(const NotificationDispatcher&) = delete;
+
+    // Called on the evaluator's thread; each action gets its own copy of `notice`.
+    void dispatch(const RuleEntry& notice);
+
+    // The tags of `text` replaced with the values of `notice` and of the monitor now.
+    [[nodiscard]] std::string substituteTags(std::string_view text, const RuleEntry& notice) const;
+
+    // Waits until no notice thread is running (tests, shutdown).
+    void waitIdle();
+
+    std::atomic<int> visualBusy{0};
+    std::atomic<int> audioBusy{0};
+    [[nodiscard]] std::string lastEmailedAddress() const;
+
+private:
+    struct Worker {
+        std::jthread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    void startWorker(std::function<void(std::stop_token)> work, std::atomic<int>* busy);
+    void reapFinished();
+    void sendEmail(const RuleEntry& notice, const std::string& address);
+
+    Deps d_;
+    mutable std::mutex lastMutex_;  // the e-mail thread forgets a host whose mail failed
+    std::string lastEmailed_;
+    std::mutex workersMutex_;
+    std::vector<Worker> workers_;
+};
+
+}  // namespace velkaro
