@@ -159,31 +159,24 @@ bool WindowFader::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowFader::startFadeOut() {
+    startFade(true);
+}
+void WindowFader::startFadeIn() {
+    startFade(false);
+}
+
+void WindowFader::startFade(bool down) {
     FadeState& fs = FadeState::shared();
     // A fade in the other direction ends at its next step; with steps on one thread that
     // is now.
-    fs.fadingIn = false;
-    fs.fadingOut = true;
+    fs.fadingOut = down;
+    fs.fadingIn = !down;
     fs.currentAlpha = std::clamp(fs.currentAlpha, 0, 255);
     const float stepSize = static_cast<float>(fs.maxAlpha - fs.minAlpha) * 0.1F;
-    x_ = static_cast<float>(fs.currentAlpha) - stepSize;
-    down_ = true;
-    if (fs.currentAlpha <= fs.minAlpha) {
+    x_ = static_cast<float>(fs.currentAlpha) + (down ? -stepSize : stepSize);
+    down_ = down;
+    if (down ? fs.currentAlpha <= fs.minAlpha : fs.currentAlpha >= fs.maxAlpha) {
         fs.fadingOut = false;
-        return;
-    }
-    stepTimer_.start(fs.stepDelayMs);
-}
-
-void WindowFader::startFadeIn() {
-    FadeState& fs = FadeState::shared();
-    fs.fadingOut = false;
-    fs.fadingIn = true;
-    fs.currentAlpha = std::clamp(fs.currentAlpha, 0, 255);
-    const float stepSize = static_cast<float>(fs.maxAlpha - fs.minAlpha) * 0.1F;
-    x_ = static_cast<float>(fs.currentAlpha) + stepSize;
-    down_ = false;
-    if (fs.currentAlpha >= fs.maxAlpha) {
         fs.fadingIn = false;
         return;
     }

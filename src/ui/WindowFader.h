@@ -42,6 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void startFade(bool down);
     void step();
     void setAlpha(int alpha);
 
