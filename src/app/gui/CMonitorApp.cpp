@@ -1,0 +1,134 @@
+#include "app/gui/CMonitorApp.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <csignal>
+#include <optional>
+
+#include "app/AppSettings.h"
+#include "app/StartupSettings.h"
+#include "app/gui/CInstanceChecker.h"
+#include "app/gui/EngineWiring.h"
+#include "app/gui/PlatformCheck.h"
+#include "app/gui/QuitOnSignal.h"
+#include "monitor/MonitorEngine.h"
+#include "monitor/MonitorState.h"
+#include "monitor/gui/CMonitorDlg.h"
+#include "monitor/gui/RegistryMainWindowStore.h"
+#include "platform/net/Resolver.h"
+#include "platform/perf/MachineSources.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/time/SystemClock.h"
+#include "records/EventLog.h"
+#include "resources/Icons.h"
+#include "resources/ResourceIds.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CSystemTray.h"
+#include "ui/DialogSwitches.h"
+#include "ui/GuiPrompt.h"
+#include "ui/QtTrayBackend.h"
+
+namespace velkaro {
+
+struct CMonitorApp::Parts {
+    SystemClock clock;
+    ui::GuiPrompt prompt;
+    perf::MachineSources sources{clock};
+    net::SystemResolver resolver;
+    std::unique_ptr<RegistryStore> store;
+    AppSettings settings;
+    std::unique_ptr<EventLog> log;
+    MonitorState state;
+    std::unique_ptr<CInstanceChecker> checker;
+    std::unique_ptr<ui::CSystemTray> tray;
+    std::unique_ptr<RegistryMainWindowStore> windowStore;
+    std::unique_ptr<CMonitorDlg> window;
+    std::unique_ptr<MonitorEngine> engine;
+};
+
+CMonitorApp::CMonitorApp() : parts_(std::make_unique<Parts>()) {}
+CMonitorApp::~CMonitorApp() = default;
+
+bool CMonitorApp::startIconizedFrom(const QStringList& arguments) {
+    return arguments.size() > 1 &&
+           arguments.at(1).compare(QStringLiteral("/i"), Qt::CaseInsensitive) == 0;
+}
+
+int CMonitorApp::run(const QStringList& arguments) {
+    Parts& p = *parts_;
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("Velkaro"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velkaro"));
+    QApplication::setWindowIcon(res::loadIcon(res::kMainIcon));
+
+    // A peer that closes its socket must not end the program (mail, web posts).
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const bool startIconized = startIconizedFrom(arguments);
+    if (checkPlatform(p.sources.procfs, p.sources.procfs, p.prompt, p.clock, startIconized) != 0) {
+        return -1;
+    }
+
+    p.store = std::make_unique<RegistryStore>(RegistryStore::defaultFolder());
+    p.settings.startIconized = startIconized ? 1 : 0;
+    p.settings.load(*p.store);
+    markVersion(*p.store);
+    ui::DialogSwitches::setToolTipsActive(p.settings.general.toolTipActive.load() != 0);
+    ui::DialogSwitches::setWindowFxActive(p.settings.general.windowFxActive.load() != 0);
+
+    p.log = std::make_unique<EventLog>(p.clock, &p.prompt);
+    p.log->configure({p.settings.logFile.logActive.load(), p.settings.logFile.logDetails.load(),
+                      p.settings.logFile.logFilename.get()});
+    p.log->write(EventCategory::Information, "Log started");
+
+    p.tray = std::make_unique<ui::CSystemTray>(std::make_unique<ui::QtTrayBackend>());
+    p.windowStore = std::make_unique<RegistryMainWindowStore>(*p.store, p.settings);
+    p.window = std::make_unique<CMonitorDlg>(*p.windowStore, *p.tray, startIconized);
+    p.prompt.setOwner(p.window.get());
+
+    if (const auto folder = InstanceLock::defaultFolder()) {
+        p.checker = std::make_unique<CInstanceChecker>(*folder);
+        if (p.settings.general.multInstanceActive.load() == 0) {
+            p.checker->lockStartup();
+            if (p.checker->previousInstanceRunning()) {
+                const auto answer = p.checker->activatePreviousInstance();
+                QTextStream err(stderr);
+                err << (answer == CInstanceChecker::Activation::Shown
+                            ? "velkaro: already running; its window was brought to the front\n"
+                            : "velkaro: already running\n");
+                p.window.reset();
+                return 0;  // no "Log ended": this start never ran
+            }
+        }
+        p.checker->publishFirstInstance([&p] { return p.window && p.window->bringToFront(); });
+    }
+
+    p.engine = std::make_unique<MonitorEngine>(
+        MonitorEngine::Deps{p.sources.router, p.resolver, p.clock, *p.log, p.prompt, *p.tray,
+                            p.settings, *p.store, &p.sources.router, p.state, *p.window});
+    connectWindowToEngine(*p.window, *p.engine);
+
+    const auto endRun = [&p] {
+        p.window->beginClose();
+        p.prompt.close();
+        QApplication::quit();
+    };
+    QObject::connect(p.window.get(), &CMonitorDlg::exitRequested, p.window.get(), endRun);
+    QuitOnSignal quitOnSignal(endRun);
+    p.window->setCommandHandler(res::kCmdAbout, [&p] {
+        ui::CAboutDlg about(p.window->isVisible() ? p.window.get() : nullptr);
+        about.exec();
+    });
+    p.window->open();
+    QApplication::exec();
+
+    // The window already refuses blocking calls, so no worker waits on it now.
+    p.engine->stop();
+    p.log->write(EventCategory::Information, "Log ended");
+    p.window.reset();
+    p.engine.reset();
+    p.tray.reset();
+    return 0;
+}
+
+}  // namespace velkaro

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "ui/TrayBackend.h"
+
+namespace velkaro::test {
+
+// For the desktop program started by a test: what the leak checker leaves alone.
+inline constexpr const char* kLsanSuppressions = VELKARO_SOURCE_DIR "/tests/gui/lsan.supp";
+
+// One QApplication for the whole test program (offscreen unless the environment says).
+inline QApplication& guiApp() {
+    static int argc = 1;
+    static char name[] = "velkaro_gui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        return a;
+    }();
+    return *app;
+}
+
+// Runs queued GUI work until `done` holds or about five seconds passed.
+template <typename Pred>
+bool processUntil(Pred done, int timeoutMs = 5000) {
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+// A tray for platforms without one: records what it was asked and lets a test click.
+class FakeTrayBackend final : public ui::TrayBackend {
+public:
+    struct Message {
+        QString title, text;
+        BalloonIcon icon;
+        int timeoutMs;
+    };
+    bool available = true;
+    bool visible = false;
+    QString toolTip;
+    QIcon icon;
+    int iconChanges = 0;
+    QMenu* menu = nullptr;
+    std::vector<Message> messages;
+
+    [[nodiscard]] bool isAvailable() const override { return available; }
+    void setIcon(const QIcon& i) override {
+        icon = i;
+        ++iconChanges;
+    }
+    void setToolTip(const QString& text) override { toolTip = text; }
+    void setVisible(bool v) override { visible = v; }
+    [[nodiscard]] bool isVisible() const override { return visible; }
+    void showMessage(const QString& title, const QString& text, BalloonIcon i,
+                     int timeoutMs) override {
+        messages.push_back({title, text, i, timeoutMs});
+    }
+    void setContextMenu(QMenu* m) override { menu = m; }
+    [[nodiscard]] QRect geometry() const override { return {}; }
+    void click(Activation how) const { activated(how); }
+};
+
+}  // namespace velkaro::test
