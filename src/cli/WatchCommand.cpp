@@ -14,17 +14,11 @@
 #include <thread>
 
 #include "app/InstanceLock.h"
+#include "app/Watchman.h"
 #include "cli/CliEngine.h"
 #include "cli/Commands.h"
 #include "cli/SampleFormat.h"
-#include "hosts/HostListSelections.h"
-#include "hosts/HostListStore.h"
-#include "hosts/HostRoundRobin.h"
-#include "hosts/RoundRobinOwner.h"
 #include "notify/NoticeRunners.h"
-#include "notify/NotificationDispatcher.h"
-#include "rules/RuleEvaluator.h"
-#include "rules/RuleStore.h"
 
 namespace velkaro::cli {
 namespace {
@@ -54,22 +48,6 @@ public:
 
 private:
     std::mutex mutex_;
-};
-
-// The round-robin's messages, handled on the command line's own thread as the window
-// handles them.
-class CliRoundRobinOwner final : public RoundRobinOwner {
-public:
-    CliRoundRobinOwner(CliView& view, MonitorEngine& engine) : view_(view), engine_(engine) {}
-    void postRoundRobin(int kind, int seconds, const std::string& currentText) override {
-        view_.post([this, kind, seconds, currentText] {
-            engine_.onRoundRobin(kind, seconds, currentText);
-        });
-    }
-
-private:
-    CliView& view_;
-    MonitorEngine& engine_;
 };
 
 // SIGINT and SIGTERM, blocked in every thread of the process and taken by one of its own,
@@ -139,15 +117,17 @@ int runWatch(const Context& context, const WatchOptions& options) {
         return kRefused;
     }
 
-    HostListStore hosts(*cli.store);
-    RuleStore rules(*cli.store);
-    const bool useHostList = options.host.empty() && hosts.readSettings().HostListActive == 1;
+    NoVisualNotifier visual;
+    NoAudioNotifier audio;
+    Watchman watchman({cli.clock, *cli.store, cli.settings, cli.resolver, cli.state, *cli.log,
+                       *cli.engine, cli.view, visual, audio});
+    const bool useHostList =
+        options.host.empty() && watchman.hosts().readSettings().HostListActive == 1;
     if (options.host.empty() && !useHostList) {
         complain("no HOST given and the host list is off (HostListActive is 0)");
         return kNothingToWatch;
     }
     cli.settings.hosts.hostListActive = useHostList ? 1 : 0;
-    cli.engine->setHostListSelections(hostListSelections(hosts));
 
     LinePrinter printer;
     const int observer = cli.log->subscribe(
@@ -158,22 +138,10 @@ int runWatch(const Context& context, const WatchOptions& options) {
     };
     cli.log->write(EventCategory::Information, "Log started");
 
-    NoVisualNotifier visual;
-    NoAudioNotifier audio;
-    NotificationDispatcher dispatcher(
-        {cli.state, *cli.log, visual, audio, [&cli] { return noticeSettingsFrom(cli.settings); }});
-    RuleEvaluator evaluator({cli.clock, rules, cli.resolver, cli.state, *cli.log, dispatcher,
-                             cli.settings.rules.rulesActive});
-    HostRoundRobin robin({cli.clock, hosts, cli.settings.hosts.hostListActive,
-                          cli.settings.hosts.hostListInterval, cli.state});
-    CliRoundRobinOwner owner(cli.view, *cli.engine);
-
     signals.start(cli.view);
-    evaluator.start();
+    watchman.start(useHostList);
     bool lost = false;
-    if (useHostList) {
-        robin.start(owner);
-    } else {
+    if (!useHostList) {
         cli.engine->startConnection(options.host);
     }
     cli.view.runUntil([&] {
@@ -187,9 +155,7 @@ int runWatch(const Context& context, const WatchOptions& options) {
         return lost;
     });
 
-    robin.stop();
-    evaluator.stop();
-    dispatcher.waitIdle();
+    watchman.stop();
     cli.view.close();
     cli.engine->stop();
     cli.log->write(EventCategory::Information, "Log ended");

@@ -7,6 +7,7 @@
 
 #include "app/AppSettings.h"
 #include "app/StartupSettings.h"
+#include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"
 #include "app/gui/EngineWiring.h"
 #include "app/gui/PlatformCheck.h"
@@ -44,6 +45,11 @@ struct CMonitorApp::Parts {
     std::unique_ptr<RegistryMainWindowStore> windowStore;
     std::unique_ptr<CMonitorDlg> window;
     std::unique_ptr<MonitorEngine> engine;
+    // The visual and audio notices come to the desktop with their own dialogs; until then
+    // a fired rule logs them and mails.
+    NoVisualNotifier visual;
+    NoAudioNotifier audio;
+    std::unique_ptr<Watchman> watchman;
 };
 
 CMonitorApp::CMonitorApp() : parts_(std::make_unique<Parts>()) {}
@@ -107,6 +113,10 @@ int CMonitorApp::run(const QStringList& arguments) {
         MonitorEngine::Deps{p.sources.router, p.resolver, p.clock, *p.log, p.prompt, *p.tray,
                             p.settings, *p.store, &p.sources.router, p.state, *p.window});
     connectWindowToEngine(*p.window, *p.engine);
+    p.watchman = std::make_unique<Watchman>(
+        Watchman::Deps{p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine,
+                       *p.window, p.visual, p.audio});
+    p.watchman->start(true);
 
     const auto endRun = [&p] {
         p.window->beginClose();
@@ -123,9 +133,11 @@ int CMonitorApp::run(const QStringList& arguments) {
     QApplication::exec();
 
     // The window already refuses blocking calls, so no worker waits on it now.
+    p.watchman->stop();
     p.engine->stop();
     p.log->write(EventCategory::Information, "Log ended");
     p.window.reset();
+    p.watchman.reset();
     p.engine.reset();
     p.tray.reset();
     return 0;

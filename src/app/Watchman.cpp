@@ -1,0 +1,46 @@
+#include "app/Watchman.h"
+
+#include "app/AppSettings.h"
+#include "hosts/HostListSelections.h"
+#include "monitor/MonitorEngine.h"
+#include "monitor/MonitorView.h"
+
+namespace velkaro {
+
+Watchman::Watchman(Deps deps)
+    : d_(deps),
+      hosts_(deps.store),
+      rules_(deps.store),
+      dispatcher_({deps.state, deps.log, deps.visual, deps.audio,
+                   [&settings = deps.settings] { return noticeSettingsFrom(settings); }}),
+      evaluator_({deps.clock, rules_, deps.resolver, deps.state, deps.log, dispatcher_,
+                  deps.settings.rules.rulesActive}),
+      robin_({deps.clock, hosts_, deps.settings.hosts.hostListActive,
+              deps.settings.hosts.hostListInterval, deps.state}) {
+    d_.engine.setHostListSelections(hostListSelections(hosts_));
+}
+
+Watchman::~Watchman() {
+    stop();
+}
+
+void Watchman::start(bool hostList) {
+    evaluator_.start();
+    if (hostList) {
+        robin_.start(*this);
+    }
+}
+
+void Watchman::stop() {
+    robin_.stop();
+    evaluator_.stop();
+    dispatcher_.waitIdle();
+}
+
+void Watchman::postRoundRobin(int kind, int seconds, const std::string& currentText) {
+    MonitorEngine& engine = d_.engine;
+    d_.view.post(
+        [&engine, kind, seconds, currentText] { engine.onRoundRobin(kind, seconds, currentText); });
+}
+
+}  // namespace velkaro

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+
+#include "hosts/HostListStore.h"
+#include "hosts/HostRoundRobin.h"
+#include "hosts/RoundRobinOwner.h"
+#include "notify/NoticeRunners.h"
+#include "notify/NotificationDispatcher.h"
+#include "rules/RuleEvaluator.h"
+#include "rules/RuleStore.h"
+
+namespace velkaro {
+
+class AppSettings;
+class Clock;
+class EventLog;
+class MonitorEngine;
+class MonitorState;
+class MonitorView;
+class RegistryStore;
+namespace net {
+class Resolver;
+}
+
+// The workers that run beside the monitoring engine for the whole run: the host-list
+// round-robin, the rule evaluator and the dispatcher of their notices. The desktop program
+// and `velkaro-cli watch` build the same set; the round-robin's messages reach the engine
+// through the view's own thread, as the window's posted messages do.
+class Watchman final : private RoundRobinOwner {
+public:
+    struct Deps {
+        Clock& clock;
+        RegistryStore& store;
+        AppSettings& settings;
+        net::Resolver& resolver;
+        MonitorState& state;
+        EventLog& log;
+        MonitorEngine& engine;
+        MonitorView& view;
+        VisualNotifier& visual;
+        AudioNotifier& audio;
+    };
+
+    explicit Watchman(Deps deps);
+    ~Watchman() override;
+    Watchman(const Watchman&) = delete;
+    Watchman& operator=(const Watchman&) = delete;
+
+    // Starts the rule evaluator and, with `hostList`, the round-robin (which itself waits
+    // while HostListActive is 0).
+    void start(bool hostList);
+    // Stops the round-robin and the evaluator and waits for notices still being sent.
+    void stop();
+
+    [[nodiscard]] HostListStore& hosts() { return hosts_; }
+
+private:
+    void postRoundRobin(int kind, int seconds, const std::string& currentText) override;
+
+    Deps d_;
+    HostListStore hosts_;
+    RuleStore rules_;
+    NotificationDispatcher dispatcher_;
+    RuleEvaluator evaluator_;
+    HostRoundRobin robin_;
+};
+
+}  // namespace velkaro
