@@ -105,8 +105,12 @@ void sampleCycle(benchmark::State& st, bool top10) {
     f.engine.stop();
 }
 
-void BM_SampleCycle(benchmark::State& st) { sampleCycle(st, false); }
-void BM_SampleCycleWithTop10(benchmark::State& st) { sampleCycle(st, true); }
+void BM_SampleCycle(benchmark::State& st) {
+    sampleCycle(st, false);
+}
+void BM_SampleCycleWithTop10(benchmark::State& st) {
+    sampleCycle(st, true);
+}
 
 BENCHMARK(BM_SampleCycle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleCycleWithTop10)->Unit(benchmark::kMillisecond);

@@ -20,8 +20,8 @@ CliEngine::CliEngine(const Context& context, const std::string& source) {
                                     settings.logFile.logDetails.load(),
                                     settings.logFile.logFilename.get()});
     engine = std::make_unique<MonitorEngine>(
-        MonitorEngine::Deps{sources->router, resolver, clock, *log, prompt, tray, settings,
-                            *store, &sources->router, state, view});
+        MonitorEngine::Deps{sources->router, resolver, clock, *log, prompt, tray, settings, *store,
+                            &sources->router, state, view});
 }
 
 CliEngine::~CliEngine() {

@@ -83,9 +83,12 @@ PromptAnswer CliPrompt::show(std::string_view text, PromptIcon, PromptButtons bu
     fmt::print(stderr, "velkaro-cli: {}\n", text);
     std::fflush(stderr);
     switch (buttons) {
-        case PromptButtons::Ok: return PromptAnswer::Ok;
-        case PromptButtons::OkCancel: return PromptAnswer::Cancel;
-        case PromptButtons::YesNo: return PromptAnswer::No;
+        case PromptButtons::Ok:
+            return PromptAnswer::Ok;
+        case PromptButtons::OkCancel:
+            return PromptAnswer::Cancel;
+        case PromptButtons::YesNo:
+            return PromptAnswer::No;
     }
     return PromptAnswer::Ok;
 }

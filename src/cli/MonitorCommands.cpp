@@ -1,7 +1,7 @@
 // velkaro-cli sample, top and info: the monitoring engine without windows.
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <cstdio>
 
@@ -75,9 +75,8 @@ int runTop(const Context& context, const TopOptions& o) {
     if (rc != 0) {
         return rc;
     }
-    const std::string metric = cli.engine->top10Contents().items.empty()
-                                   ? o.metric
-                                   : cli.engine->top10Choice();
+    const std::string metric =
+        cli.engine->top10Contents().items.empty() ? o.metric : cli.engine->top10Choice();
     const auto rows = cli.engine->lastTop10();
     if (o.format == "json") {
         fmt::print("{}\n", top10Json(metric, rows));

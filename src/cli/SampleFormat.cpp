@@ -14,8 +14,8 @@ std::string sampleLine(const std::string& host, const std::string& address,
         host, address, p.cpuLoad, p.processes, p.threads, p.memUsed, p.memPages, p.memPagefile,
         p.diskRead, p.diskWrite, p.diskTotal);
     if (p.hasNetwork) {
-        line += fmt::format("  net in {} out {} total {} kB/s", p.netReceive, p.netSend,
-                            p.netTotal);
+        line +=
+            fmt::format("  net in {} out {} total {} kB/s", p.netReceive, p.netSend, p.netTotal);
     }
     line += fmt::format("  up {}", p.uptime);
     return line;

@@ -106,8 +106,8 @@ std::string CMailMessage::BuildHeader() const {
     header += fmt::format("X-Mailer: {}\r\n", text(mailer));
     header += "MIME-Version: 1.0\r\n";
     if (mime_ && !root_.children.empty()) {
-        header += fmt::format("Content-Type: {}; boundary=\"{}\"\r\n", root_.contentType,
-                              root_.boundary);
+        header +=
+            fmt::format("Content-Type: {}; boundary=\"{}\"\r\n", root_.contentType, root_.boundary);
         // A multipart entity may only be labelled 7bit, 8bit or binary (RFC 2045); its
         // parts carry their own quoted-printable label, and every line of it is 7-bit.
         header += "Content-Transfer-Encoding: 7bit\r\n";

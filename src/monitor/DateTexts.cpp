@@ -1,11 +1,11 @@
 #include "monitor/DateTexts.h"
 
+#include <fmt/format.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include <array>
 #include <charconv>
-#include <fmt/format.h>
 
 namespace velkaro {
 
@@ -62,8 +62,8 @@ std::string shortDateText(const std::tm& t) {
 
 std::string timeOfDayText(const std::tm& t) {
     const locale_t locale = operatorTimeLocale();
-    const char* format = locale != static_cast<locale_t>(nullptr) ? nl_langinfo_l(T_FMT, locale)
-                                                                  : "%H:%M:%S";
+    const char* format =
+        locale != static_cast<locale_t>(nullptr) ? nl_langinfo_l(T_FMT, locale) : "%H:%M:%S";
     if (format == nullptr || *format == '\0') {
         format = "%H:%M:%S";
     }

@@ -1,7 +1,8 @@
 #include "monitor/MonitorEngine.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "app/AppSettings.h"
 #include "app/Prompt.h"
@@ -55,7 +56,9 @@ MonitorEngine::MonitorEngine(Deps deps) : d_(deps) {
     top10Box_.select(top10Box_.findPrefix("CPU"));
 }
 
-MonitorEngine::~MonitorEngine() { stop(); }
+MonitorEngine::~MonitorEngine() {
+    stop();
+}
 
 void MonitorEngine::setHostListSelections(
     std::function<MonitorSelections(std::int32_t entry)> provider) {
@@ -104,8 +107,8 @@ void MonitorEngine::startConnection(const std::string& hostText) {
 
 std::size_t MonitorEngine::liveThreads() const {
     std::lock_guard lock(workersMutex_);
-    return static_cast<std::size_t>(std::count_if(
-        workers_.begin(), workers_.end(), [](const Worker& w) { return !w.done->load(); }));
+    return static_cast<std::size_t>(std::count_if(workers_.begin(), workers_.end(),
+                                                  [](const Worker& w) { return !w.done->load(); }));
 }
 
 void MonitorEngine::postResult(int result) {
@@ -135,9 +138,12 @@ void MonitorEngine::clearDisplay() {
 
 BoxModel& MonitorEngine::boxOf(InstanceBox box) {
     switch (box) {
-        case InstanceBox::Processor: return processorBox_;
-        case InstanceBox::Disk: return diskBox_;
-        case InstanceBox::Network: break;
+        case InstanceBox::Processor:
+            return processorBox_;
+        case InstanceBox::Disk:
+            return diskBox_;
+        case InstanceBox::Network:
+            break;
     }
     return networkBox_;
 }
@@ -146,9 +152,13 @@ const BoxModel& MonitorEngine::boxOf(InstanceBox box) const {
     return const_cast<MonitorEngine*>(this)->boxOf(box);  // NOLINT: same object, read only
 }
 
-BoxContents MonitorEngine::boxContents(InstanceBox box) const { return boxOf(box).contents(); }
+BoxContents MonitorEngine::boxContents(InstanceBox box) const {
+    return boxOf(box).contents();
+}
 
-void MonitorEngine::showBox(InstanceBox box) { d_.view.showInstanceBox(box, boxOf(box).contents()); }
+void MonitorEngine::showBox(InstanceBox box) {
+    d_.view.showInstanceBox(box, boxOf(box).contents());
+}
 
 bool MonitorEngine::hasNetwork() const {
     std::lock_guard lock(countersMutex_);
@@ -470,8 +480,7 @@ void MonitorEngine::onConnectionResult(int result) {
     d_.state.setBoot(boot.date, boot.time);
     HostInformationTexts info;
     HostRegistryTexts registry;
-    info.haveRegistry =
-        readHostInformation(d_.store, d_.remoteRegistry, address, registry) == 0;
+    info.haveRegistry = readHostInformation(d_.store, d_.remoteRegistry, address, registry) == 0;
     if (info.haveRegistry) {
         info.windows = registry.windows;
         info.installed = registry.installed;
@@ -487,8 +496,7 @@ void MonitorEngine::onConnectionResult(int result) {
 
 void MonitorEngine::onRoundRobin(int kind, int seconds, const std::string& currentText) {
     if (kind == 1) {
-        d_.view.showCountdown(seconds == 0 ? std::string()
-                                           : fmt::format("({} sec)", seconds));
+        d_.view.showCountdown(seconds == 0 ? std::string() : fmt::format("({} sec)", seconds));
         return;
     }
     if (d_.state.connectState.load() != ConnectState::Ready) {
@@ -513,8 +521,10 @@ void MonitorEngine::applyInstance(InstanceBox box, const std::string& text) {
         case InstanceBox::Disk: {
             const std::string instance = instanceFor(text);
             const std::pair<perf::CounterHandle*, std::uint32_t> disks[] = {
-                {&c.diskReadRate, 220}, {&c.diskWriteRate, 222},
-                {&c.diskReadBusy, 202}, {&c.diskWriteBusy, 204}};
+                {&c.diskReadRate, 220},
+                {&c.diskWriteRate, 222},
+                {&c.diskReadBusy, 202},
+                {&c.diskWriteBusy, 204}};
             for (const auto& [handle, index] : disks) {
                 d_.source.removeCounter(*handle);
                 addCounter(c.query, machine, kPhysicalDisk, index, instance, *handle);

@@ -102,9 +102,7 @@ public:
     // A Top 10 choice that replaces the stored one and is never written back (the command
     // line keeps the window's settings as they are).
     void setTop10Choice(const std::string& itemText);
-    [[nodiscard]] std::string top10Choice() const {
-        return top10Box_.selectedText().value_or("");
-    }
+    [[nodiscard]] std::string top10Choice() const { return top10Box_.selectedText().value_or(""); }
 
     // --- the window's side; call these on the view's thread ---
     // Starts a new monitoring thread for `hostText` (ignored when empty).

@@ -53,8 +53,8 @@ bool MonitorEngine::setUpTop10(TopProcessList& list, bool& failed) {
     d_.source.enumObjects(machine);
     std::vector<std::string> instances;
     std::vector<std::string> counterNames;
-    const Status s = d_.source.enumObjectItems(machine, counterName(machine, kProcess), instances,
-                                               counterNames);
+    const Status s =
+        d_.source.enumObjectItems(machine, counterName(machine, kProcess), instances, counterNames);
     if (s != perf::kSuccess && s != perf::PDH_MORE_DATA) {
         problem(m::kEventLostEnum, m::kLostEnum, s);
         failed = true;

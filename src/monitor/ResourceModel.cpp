@@ -23,18 +23,30 @@ constexpr std::array<ResourceNames, kResourceCount> kNames = {{
 
 std::int64_t fieldValue(const ResourceSample& s, ResourceKind kind) {
     switch (kind) {
-        case ResourceKind::CpuLoad: return s.cpuLoad;
-        case ResourceKind::CpuProcess: return s.processes;
-        case ResourceKind::CpuThread: return s.threads;
-        case ResourceKind::MemUsed: return s.memUsed;
-        case ResourceKind::MemPages: return s.memPages;
-        case ResourceKind::MemPagefile: return s.memPagefile;
-        case ResourceKind::DiskRead: return s.diskReadBusy;
-        case ResourceKind::DiskWrite: return s.diskWriteBusy;
-        case ResourceKind::DiskTotal: return s.diskReadRate + s.diskWriteRate;
-        case ResourceKind::NetworkRx: return s.netReceive;
-        case ResourceKind::NetworkTx: return s.netSend;
-        case ResourceKind::NetworkTotal: return s.netReceive + s.netSend;
+        case ResourceKind::CpuLoad:
+            return s.cpuLoad;
+        case ResourceKind::CpuProcess:
+            return s.processes;
+        case ResourceKind::CpuThread:
+            return s.threads;
+        case ResourceKind::MemUsed:
+            return s.memUsed;
+        case ResourceKind::MemPages:
+            return s.memPages;
+        case ResourceKind::MemPagefile:
+            return s.memPagefile;
+        case ResourceKind::DiskRead:
+            return s.diskReadBusy;
+        case ResourceKind::DiskWrite:
+            return s.diskWriteBusy;
+        case ResourceKind::DiskTotal:
+            return s.diskReadRate + s.diskWriteRate;
+        case ResourceKind::NetworkRx:
+            return s.netReceive;
+        case ResourceKind::NetworkTx:
+            return s.netSend;
+        case ResourceKind::NetworkTotal:
+            return s.netReceive + s.netSend;
     }
     return 0;
 }
@@ -45,9 +57,13 @@ ResourceGroup groupOf(ResourceKind kind) {
     return static_cast<ResourceGroup>(indexOf(kind) / 3);
 }
 
-const ResourceNames& namesOf(ResourceKind kind) { return kNames.at(indexOf(kind)); }
+const ResourceNames& namesOf(ResourceKind kind) {
+    return kNames.at(indexOf(kind));
+}
 
-std::int64_t ResourceSample::value(ResourceKind kind) const { return fieldValue(*this, kind); }
+std::int64_t ResourceSample::value(ResourceKind kind) const {
+    return fieldValue(*this, kind);
+}
 
 void SampleTotals::reset() {
     sums = ResourceSample{};

@@ -29,21 +29,23 @@ enum class ResourceGroup { Cpu, Memory, Disk, Network };
 constexpr std::size_t kResourceCount = 12;
 
 constexpr std::array<ResourceKind, kResourceCount> kAllResources = {
-    ResourceKind::CpuLoad,   ResourceKind::CpuProcess,  ResourceKind::CpuThread,
-    ResourceKind::MemUsed,   ResourceKind::MemPages,    ResourceKind::MemPagefile,
-    ResourceKind::DiskRead,  ResourceKind::DiskWrite,   ResourceKind::DiskTotal,
-    ResourceKind::NetworkRx, ResourceKind::NetworkTx,   ResourceKind::NetworkTotal,
+    ResourceKind::CpuLoad,   ResourceKind::CpuProcess, ResourceKind::CpuThread,
+    ResourceKind::MemUsed,   ResourceKind::MemPages,   ResourceKind::MemPagefile,
+    ResourceKind::DiskRead,  ResourceKind::DiskWrite,  ResourceKind::DiskTotal,
+    ResourceKind::NetworkRx, ResourceKind::NetworkTx,  ResourceKind::NetworkTotal,
 };
 
-constexpr std::size_t indexOf(ResourceKind kind) { return static_cast<std::size_t>(kind); }
+constexpr std::size_t indexOf(ResourceKind kind) {
+    return static_cast<std::size_t>(kind);
+}
 
 ResourceGroup groupOf(ResourceKind kind);
 
 // The names by which the other subsystems know a resource.
 struct ResourceNames {
-    std::string_view trigger;     // registry value of its trigger ("CpuLoadTrig")
-    std::string_view tag;         // notice tag ("#CPULOAD#")
-    std::string_view formField;   // website form field ("CPULOAD")
+    std::string_view trigger;       // registry value of its trigger ("CpuLoadTrig")
+    std::string_view tag;           // notice tag ("#CPULOAD#")
+    std::string_view formField;     // website form field ("CPULOAD")
     std::string_view reportColumn;  // report column ("CPU Load (%)")
 };
 
@@ -116,9 +118,9 @@ struct Top10Metric {
 
 // The item texts of the Top 10 choice box.
 inline constexpr std::array<std::string_view, 9> kTop10Items = {
-    "CPU (%)",         "IO Read (kB/sec)", "IO Write (kB/sec)",
-    "IO Total (kB/sec)", "Page Faults/sec", "Pagefile (kB)",
-    "Threads",         "Memory (kB)",      "Memory Peak (kB)",
+    "CPU (%)",           "IO Read (kB/sec)", "IO Write (kB/sec)",
+    "IO Total (kB/sec)", "Page Faults/sec",  "Pagefile (kB)",
+    "Threads",           "Memory (kB)",      "Memory Peak (kB)",
 };
 
 // Looks a resource up by its trigger value name, form field or report column.

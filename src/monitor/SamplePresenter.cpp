@@ -18,8 +18,7 @@ std::string rateAndBusy(std::int64_t rate, std::int64_t busy) {
 
 }  // namespace
 
-SamplePresentation buildPresentation(const MonitorSnapshot& snap, bool averages,
-                                     bool hasNetwork) {
+SamplePresentation buildPresentation(const MonitorSnapshot& snap, bool averages, bool hasNetwork) {
     const ResourceSample& c = snap.current;
     const SampleTotals& t = snap.totals;
     auto value = [&](ResourceKind k) { return averages ? t.average(k) : c.value(k); };

@@ -1,11 +1,11 @@
 #include "records/EventLog.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
-#include <fmt/format.h>
 
 #include "app/Prompt.h"
 #include "platform/time/Clock.h"
@@ -19,8 +19,7 @@ std::string timestampOf(Clock::WallTime when) {
     std::tm local{};
     localtime_r(&t, &local);
     return fmt::format("{:04d} {:02d} {:02d} : {:02d} {:02d} {:02d}", local.tm_year + 1900,
-                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                       local.tm_sec);
+                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -73,8 +72,8 @@ int EventLog::write(EventCategory category, std::string_view format,
         } else {
             // O_APPEND keeps even another process's appends whole; the lock keeps the
             // header check and the line of this process together.
-            const int fd = ::open(s.filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                                  0644);
+            const int fd =
+                ::open(s.filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
             if (fd < 0) {
                 failed = true;
             } else {

@@ -43,8 +43,8 @@ TEST_F(CliMonitorTest, SampleAsJsonCarriesEveryFormFieldAndAgreesWithProc) {
     while (std::getline(lines, line)) {
         const nlohmann::json j = nlohmann::json::parse(line);
         for (const char* key : {"CPULOAD", "CPUPROCESS", "CPUTHREAD", "MEMUSED", "MEMPAGES",
-                                "MEMPAGEFILE", "DISKREAD", "DISKWRITE", "DISKTOTAL",
-                                "NETRECEIVE", "NETSEND", "NETTOTAL", "HOST", "IP", "UPTIME"}) {
+                                "MEMPAGEFILE", "DISKREAD", "DISKWRITE", "DISKTOTAL", "NETRECEIVE",
+                                "NETSEND", "NETTOTAL", "HOST", "IP", "UPTIME"}) {
             EXPECT_TRUE(j.contains(key)) << key << " in " << line;
         }
         EXPECT_EQ(j["IP"], "127.0.0.1");

@@ -87,9 +87,8 @@ TEST_F(CliPcpHostTest, AHostThatGoesAwayIsLoggedAndEndsTheRun) {
     test::ProcessResult run;
     std::thread watcher([&] { run = cli({"sample", address}); });
     // Once the connection is announced, the host stops answering.
-    const bool connected = test::waitUntil([&] {
-        return test::readFile(log).find("I : Connected to") != std::string::npos;
-    });
+    const bool connected = test::waitUntil(
+        [&] { return test::readFile(log).find("I : Connected to") != std::string::npos; });
     hosts("stop " + std::to_string(kLostHost));
     watcher.join();
     ASSERT_TRUE(connected);
@@ -99,8 +98,7 @@ TEST_F(CliPcpHostTest, AHostThatGoesAwayIsLoggedAndEndsTheRun) {
                           ") lost (PdhCollectQueryData)"),
               std::string::npos)
         << events;
-    EXPECT_NE(run.err.find("Connection to host was lost (PdhCollectQueryData, "),
-              std::string::npos)
+    EXPECT_NE(run.err.find("Connection to host was lost (PdhCollectQueryData, "), std::string::npos)
         << run.err;
 }
 

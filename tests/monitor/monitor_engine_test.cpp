@@ -90,15 +90,16 @@ TEST_F(MonitorEngineTest, AConnectedHostShowsItsValuesAndIsAnnounced) {
     EXPECT_EQ(statuses.front(), "Looking up computer...");
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Connecting to 10.0.0.7..."),
               statuses.end());
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Querying 10.0.0.7..."),
-              statuses.end());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Querying 10.0.0.7..."), statuses.end());
     ASSERT_GE(view_.sampleCount(), 1U);
     EXPECT_EQ(tray_.tooltip(), view_.samples().back().uptime);
 }
 
 TEST_F(MonitorEngineTest, ProcessorAndDiskBoxesShowOnlyAllForASingleInstance) {
-    source_.host(kAddress).standard().object("Processor", {"0", "_Total"}).object(
-        "PhysicalDisk", {"0 vda", "_Total"});
+    source_.host(kAddress)
+        .standard()
+        .object("Processor", {"0", "_Total"})
+        .object("PhysicalDisk", {"0 vda", "_Total"});
     source_.host("10.0.0.8").standard().object("Processor", {"0", "1", "_Total"});
     connect("web1");
     EXPECT_EQ(engine_.boxContents(InstanceBox::Processor), (BoxContents{{"All"}, 0}));
@@ -137,10 +138,10 @@ TEST_F(MonitorEngineTest, IoItemsLeaveTheTop10BoxAndComeBackWithAHostThatHasThem
               0);
     connect("db1");
     items = engine_.top10Contents().items;
-    EXPECT_EQ(items, (std::vector<std::string>{"CPU (%)", "IO Read (kB/sec)", "IO Total (kB/sec)",
-                                               "IO Write (kB/sec)", "Memory (kB)",
-                                               "Memory Peak (kB)", "Page Faults/sec",
-                                               "Pagefile (kB)", "Threads"}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"CPU (%)", "IO Read (kB/sec)", "IO Total (kB/sec)",
+                                        "IO Write (kB/sec)", "Memory (kB)", "Memory Peak (kB)",
+                                        "Page Faults/sec", "Pagefile (kB)", "Threads"}));
 }
 
 TEST_F(MonitorEngineTest, Top10IsSortedDescendingWithoutTotalAndIdle) {
@@ -197,8 +198,7 @@ TEST_F(MonitorEngineTest, ALostHostIsLoggedReportedAndClearsTheWindow) {
     ASSERT_TRUE(test::driveUntil(clock_, [&] { return engine_.liveThreads() == 0; }));
     EXPECT_TRUE(hasEvent("P : Connection to host web1 (10.0.0.7) lost (PdhCollectQueryData)"));
     ASSERT_FALSE(prompt_.shown().empty());
-    EXPECT_EQ(prompt_.shown().back().rfind("Connection to host was lost (PdhCollectQueryData, ",
-                                           0),
+    EXPECT_EQ(prompt_.shown().back().rfind("Connection to host was lost (PdhCollectQueryData, ", 0),
               0U);
     EXPECT_EQ(view_.statuses().back(), "Not connected...");
     EXPECT_EQ(state_.hostName(), "");
@@ -281,8 +281,8 @@ TEST_F(MonitorEngineTest, AStopDuringTheWaitPresentsNothing) {
     ASSERT_TRUE(clock_.waitForParked(1));
     clock_.advance(milliseconds(1000));
     engine_.hostListChanged(true, false);  // asks the loop to end, as the host list does
-    ASSERT_TRUE(test::driveUntil(clock_, [&] { return engine_.liveThreads() == 0; },
-                                 milliseconds(200)));
+    ASSERT_TRUE(test::driveUntil(
+        clock_, [&] { return engine_.liveThreads() == 0; }, milliseconds(200)));
     EXPECT_EQ(view_.sampleCount(), seen);
     EXPECT_TRUE(hasEvent("I : Host list deactivated"));
     EXPECT_EQ(state_.sampleValid.load(), 0);

@@ -81,11 +81,16 @@ TEST(Top10Metric, ItemTextsSelectTheirCounters) {
         bool scaled;
     };
     const Case cases[] = {
-        {"CPU (%)", "6", false},           {"IO Read (kB/sec)", "1420", true},
-        {"IO Write (kB/sec)", "1422", true}, {"IO Total (kB/sec)", "1424", true},
-        {"Page Faults/sec", "28", false},  {"Pagefile (kB)", "184", true},
-        {"Threads", "680", false},         {"Memory (kB)", "180", true},
-        {"Memory Peak (kB)", "178", true}, {"anything else", "178", true},
+        {"CPU (%)", "6", false},
+        {"IO Read (kB/sec)", "1420", true},
+        {"IO Write (kB/sec)", "1422", true},
+        {"IO Total (kB/sec)", "1424", true},
+        {"Page Faults/sec", "28", false},
+        {"Pagefile (kB)", "184", true},
+        {"Threads", "680", false},
+        {"Memory (kB)", "180", true},
+        {"Memory Peak (kB)", "178", true},
+        {"anything else", "178", true},
     };
     for (const Case& c : cases) {
         const Top10Metric m = Top10Metric::fromItemText(c.text);

@@ -113,9 +113,9 @@ int CMonitorApp::run(const QStringList& arguments) {
         MonitorEngine::Deps{p.sources.router, p.resolver, p.clock, *p.log, p.prompt, *p.tray,
                             p.settings, *p.store, &p.sources.router, p.state, *p.window});
     connectWindowToEngine(*p.window, *p.engine);
-    p.watchman = std::make_unique<Watchman>(
-        Watchman::Deps{p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine,
-                       *p.window, p.visual, p.audio});
+    p.watchman = std::make_unique<Watchman>(Watchman::Deps{p.clock, *p.store, p.settings,
+                                                           p.resolver, p.state, *p.log, *p.engine,
+                                                           *p.window, p.visual, p.audio});
     p.watchman->start(true);
 
     const auto endRun = [&p] {

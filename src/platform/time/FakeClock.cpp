@@ -41,8 +41,8 @@ void FakeClock::setWall(WallTime wall) {
 }
 
 std::size_t FakeClock::parkedLocked() const {
-    return static_cast<std::size_t>(std::count_if(
-        deadlines_.begin(), deadlines_.end(), [&](SteadyTime d) { return d > steady_; }));
+    return static_cast<std::size_t>(std::count_if(deadlines_.begin(), deadlines_.end(),
+                                                  [&](SteadyTime d) { return d > steady_; }));
 }
 
 std::size_t FakeClock::parked() const {

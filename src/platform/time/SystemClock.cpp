@@ -5,9 +5,13 @@
 
 namespace velkaro {
 
-Clock::SteadyTime SystemClock::steadyNow() const { return std::chrono::steady_clock::now(); }
+Clock::SteadyTime SystemClock::steadyNow() const {
+    return std::chrono::steady_clock::now();
+}
 
-Clock::WallTime SystemClock::wallNow() const { return std::chrono::system_clock::now(); }
+Clock::WallTime SystemClock::wallNow() const {
+    return std::chrono::system_clock::now();
+}
 
 bool SystemClock::sleepFor(std::chrono::milliseconds duration, std::stop_token stop) {
     std::mutex mutex;
