@@ -29,7 +29,7 @@ bool partFitsLatin1(const CMailBodyPart& part) {
 // The header form of an address: an encoded or quoted display name when needed, and the
 // address itself always outside any encoded word, where a reader looks for it.
 std::string headerAddress(const CMailAddress& address, std::string_view charset) {
-    const std::string mailbox = SingleLine(ToCharset(ValidUtf8(address.address), charset));
+    std::string mailbox = SingleLine(ToCharset(ValidUtf8(address.address), charset));
     if (address.name.empty()) {
         return mailbox;
     }

@@ -15,7 +15,7 @@ using Steady = std::chrono::steady_clock;
 
 // A reply larger than this is not one a mail server sends; it ends the session instead of
 // growing without bound.
-constexpr std::size_t kMaxReplyBytes = 64 * 1024;
+constexpr std::size_t kMaxReplyBytes = std::size_t{64} * 1024;
 
 // A mailbox that can go between "<" and ">" of MAIL FROM or RCPT TO without changing the
 // command: no line end (which would start a command of its own), no control character,
@@ -72,7 +72,7 @@ bool CSMTPConnection::Connect(const std::string& host, int port) {
 }
 
 std::string CSMTPConnection::HeloName() const {
-    const std::string name = net::localHostName();
+    std::string name = net::localHostName();
     if (isHostNameText(name)) {
         return name;
     }

@@ -101,7 +101,9 @@ struct UptimeParts {
 
     static UptimeParts fromSeconds(std::int64_t uptime);
     [[nodiscard]] std::int64_t totalSeconds() const {
-        return ((static_cast<std::int64_t>(days) * 1440 + hours * 60 + minutes) * 60) + seconds;
+        const std::int64_t wholeMinutes = static_cast<std::int64_t>(days) * 1440 +
+                                          static_cast<std::int64_t>(hours) * 60 + minutes;
+        return wholeMinutes * 60 + seconds;
     }
     friend bool operator==(const UptimeParts&, const UptimeParts&) = default;
 };

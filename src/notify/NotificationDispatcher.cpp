@@ -97,7 +97,7 @@ void NotificationDispatcher::dispatch(const RuleEntry& notice) {
     if (sendNow) {
         d_.log.write(EventCategory::Action, "Email notification to %s for %s (%s)",
                      {notice.EmailAddress, host, address});
-        startWorker([this, notice, address](std::stop_token) { sendEmail(notice, address); },
+        startWorker([this, notice, address](const std::stop_token&) { sendEmail(notice, address); },
                     nullptr);
     }
 }

@@ -296,6 +296,7 @@ bool PcpSource::refreshProcesses(HostContext& h, Status& status) {
     pmFreeResult(r);
     std::sort(byPid.begin(), byPid.end());
     std::vector<std::string> commands;
+    commands.reserve(byPid.size());
     for (const auto& [pid, c] : byPid) commands.push_back(c);
     const std::vector<std::string> names = instance_names::processNames(commands);
     for (std::size_t i = 0; i < names.size(); ++i) h.processByName[names[i]] = byPid[i].first;
@@ -593,6 +594,7 @@ bool PcpSource::instancesOf(HostContext& h, const std::string& object,
         }
         case index::PhysicalDisk: {
             std::vector<std::string> devices;
+            devices.reserve(list.size());
             for (const auto& [id, name] : list) devices.push_back(name);
             out = instance_names::diskNames(devices);
             break;
@@ -612,6 +614,7 @@ bool PcpSource::instancesOf(HostContext& h, const std::string& object,
                 }
             }
             std::vector<std::pair<std::string, bool>> ifaces;
+            ifaces.reserve(list.size());
             for (const auto& [id, name] : list) {
                 ifaces.emplace_back(name, !up.contains(id) || up[id]);
             }
