@@ -23,8 +23,9 @@ done
 
 build() {
   local preset=$1
+  shift
   cmake --preset "$preset" >"build/$preset.log" 2>&1 &&
-    cmake --build --preset "$preset" -j "$jobs" >>"build/$preset.log" 2>&1
+    cmake --build --preset "$preset" -j "$jobs" "$@" >>"build/$preset.log" 2>&1
   local rc=$?
   if [ $rc -ne 0 ]; then tail -n 60 "build/$preset.log"; fi
   return $rc
@@ -50,7 +51,7 @@ if [ "${VELKARO_QUICK:-0}" != 1 ]; then
   fi
 
   step "fuzzers (short, fixed time)"
-  if build fuzz; then
+  if build fuzz --target fuzzers; then
     for f in build/fuzz/fuzz/*_fuzz; do
       [ -x "$f" ] || continue
       name=$(basename "$f")
