@@ -34,8 +34,8 @@ public:
     [[nodiscard]] bool iconized() const override { return false; }
     void post(std::function<void()> task) override;
 
-    // Runs posted tasks until `done()` is true or `wake()` was called with no task left
-    // and `done()` still false after `limitChecks` empty waits. Returns done().
+    // Runs posted tasks on the calling thread and checks `done()` after each task, each
+    // wake() and at least every 50 ms; returns once it is true.
     bool runUntil(const std::function<bool()>& done);
     // Wakes runUntil() so it checks done() again.
     void wake();

@@ -220,10 +220,7 @@ int MonitorEngine::resolveHost(std::string& hostText, std::string& addressText) 
     return 0;
 }
 
-void MonitorEngine::failConnection(const std::string& event, const std::string& message,
-                                   const std::string& hostText, const std::string& addressText) {
-    (void)hostText;
-    (void)addressText;
+void MonitorEngine::failConnection(const std::string& event, const std::string& message) {
     d_.log.write(EventCategory::Problem, "%s", {event});
     reportProblem(message);
     postResult(2);
@@ -321,15 +318,14 @@ void MonitorEngine::connectAndMonitor(std::string hostText, std::uint64_t genera
     d_.view.showStatus(formatMessage(m::kConnectingTo, {addressText}));
     if (d_.source.connectMachine(addressText) != perf::kSuccess) {
         failConnection(formatMessage(m::kEventErrorConnecting, {hostText, addressText}),
-                       formatMessage(m::kUnableToConnect, {hostText}), hostText, addressText);
+                       formatMessage(m::kUnableToConnect, {hostText}));
         return;
     }
 
     // 4. A new query.
     CounterSet fresh;
     if (d_.source.openQuery(fresh.query) != perf::kSuccess) {
-        failConnection(formatMessage(m::kEventNoQuery, {hostText, addressText}), m::kNoQuery,
-                       hostText, addressText);
+        failConnection(formatMessage(m::kEventNoQuery, {hostText, addressText}), m::kNoQuery);
         return;
     }
     fresh.open = true;
@@ -342,8 +338,7 @@ void MonitorEngine::connectAndMonitor(std::string hostText, std::uint64_t genera
     if (uptimeStatus != perf::kSuccess) {
         abandon();
         failConnection(formatMessage(m::kEventUnableToQuery, {hostText, addressText}),
-                       formatMessage(m::kLostAddCounter, {std::int64_t{uptimeStatus}}), hostText,
-                       addressText);
+                       formatMessage(m::kLostAddCounter, {std::int64_t{uptimeStatus}}));
         return;
     }
 

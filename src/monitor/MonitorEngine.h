@@ -144,8 +144,7 @@ private:
     void connectAndMonitor(std::string hostText, std::uint64_t generation, std::stop_token stop);
     int resolveHost(std::string& hostText, std::string& addressText);
     void reportProblem(const std::string& text);
-    void failConnection(const std::string& event, const std::string& message,
-                        const std::string& hostText, const std::string& addressText);
+    void failConnection(const std::string& event, const std::string& message);
     void postResult(int result);
     void clearDisplay();
     void showBox(InstanceBox box);
