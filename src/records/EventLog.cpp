@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/Prompt.h"
+#include "platform/io/WriteAll.h"
 #include "platform/time/Clock.h"
 
 namespace velkaro {
@@ -20,20 +21,6 @@ std::string timestampOf(Clock::WallTime when) {
     localtime_r(&t, &local);
     return fmt::format("{:04d} {:02d} {:02d} : {:02d} {:02d} {:02d}", local.tm_year + 1900,
                        local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -83,7 +70,7 @@ int EventLog::write(EventCategory category, std::string_view format,
                 }
                 data += lineFor(event);
                 data += "\r\n";
-                writeAll(fd, data);
+                io::writeAll(fd, data);
                 ::close(fd);
             }
         }

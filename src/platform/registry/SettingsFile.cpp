@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/io/WriteAll.h"
+
 namespace velkaro {
 
 namespace {
@@ -29,20 +31,6 @@ FileIdentity identityOf(const struct stat& st) {
     return id;
 }
 
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Writes a new file that must not exist yet, synced to disk. Removes it on failure.
 bool writeNewFile(const std::filesystem::path& p, std::string_view content, std::string& error) {
     int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -50,7 +38,7 @@ bool writeNewFile(const std::filesystem::path& p, std::string_view content, std:
         error = errnoText("cannot create", p, errno);
         return false;
     }
-    bool ok = writeAll(fd, content);
+    bool ok = io::writeAll(fd, content);
     int err = errno;
     if (ok && ::fsync(fd) != 0) {
         ok = false;
