@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <mutex>
 
-#include "app/AppSettings.h"
-#include "app/Prompt.h"
-#include "app/TrayNotices.h"
+#include "base/AppSettings.h"
+#include "base/Prompt.h"
+#include "base/TrayNotices.h"
 #include "monitor/MonitorEngine.h"
-#include "platform/net/FakeResolver.h"
+#include "support/FakeResolver.h"
 #include "platform/perf/ProcfsSource.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"

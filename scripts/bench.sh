@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (release preset) and runs them, then sets beside them what `top`
+# Builds the benchmarks (bench preset: a release build with them) and runs them, then sets beside them what `top`
 # and `pmrep` spend on this machine for the same work, as ratios.
 #   scripts/bench.sh            all benchmarks under bench/
 # Needs pmcd on 127.0.0.1 for the PCP figures (scripts/services/pmcd.sh start, as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-out=$root/build/release/bench-results
+out=$root/build/bench/bench-results
 mkdir -p "$out"
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)" >/dev/null
 
 if [ "$(id -u)" -eq 0 ]; then bash scripts/services/pmcd.sh start >/dev/null || true; fi
 
-for b in build/release/bench/*_bench; do
+for b in build/bench/bench/*_bench; do
   [ -x "$b" ] || continue
   name=$(basename "$b")
   echo "== $name"

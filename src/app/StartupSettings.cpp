@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 
 namespace velkaro {
 

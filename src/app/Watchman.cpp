@@ -1,6 +1,6 @@
 #include "app/Watchman.h"
 
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "hosts/HostListSelections.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorView.h"

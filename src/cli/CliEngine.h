@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/AppSettings.h"
-#include "app/TrayNotices.h"
+#include "base/AppSettings.h"
+#include "base/TrayNotices.h"
 #include "cli/CliView.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"

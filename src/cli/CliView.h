@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Prompt.h"
+#include "base/Prompt.h"
 #include "monitor/MonitorView.h"
 
 namespace velkaro::cli {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "cli/Commands.h"
 #include "mail/NotificationMail.h"
 #include "platform/registry/RegistryStore.h"

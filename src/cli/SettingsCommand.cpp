@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 #include "cli/Commands.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/registry/SettingsText.h"

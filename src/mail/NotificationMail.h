@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/AppSettings.h"
-#include "mail/MailMessage.h"
-#include "mail/SMTPConnection.h"
+#include "base/AppSettings.h"
+#include "mail/CMailMessage.h"
+#include "mail/CSMTPConnection.h"
 
 namespace velkaro::mail {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/RegistryKey.h"
+#include "base/RegistryKey.h"
 #include "monitor/DateTexts.h"
 
 namespace velkaro {

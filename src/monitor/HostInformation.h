@@ -4,7 +4,7 @@
 #include <string>
 
 #include "monitor/MonitorView.h"
-#include "monitor/ResourceModel.h"
+#include "base/ResourceModel.h"
 
 namespace velkaro {
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "app/AppSettings.h"
-#include "app/Prompt.h"
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
-#include "app/TrayNotices.h"
+#include "base/AppSettings.h"
+#include "base/Prompt.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
+#include "base/TrayNotices.h"
 #include "monitor/HostInformation.h"
 #include "monitor/MonitorMessages.h"
 #include "platform/net/Resolver.h"

@@ -2,8 +2,8 @@
 // values scaled into MonitorState, the Top 10, and the synchronous presentation.
 #include <fmt/format.h>
 
-#include "app/AppSettings.h"
-#include "app/TrayNotices.h"
+#include "base/AppSettings.h"
+#include "base/TrayNotices.h"
 #include "monitor/HostInformation.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorMessages.h"

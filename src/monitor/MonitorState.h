@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "monitor/ResourceModel.h"
+#include "base/ResourceModel.h"
 
 namespace velkaro {
 

@@ -1,6 +1,6 @@
 #include "notify/NoticeSettings.h"
 
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 
 namespace velkaro {
 

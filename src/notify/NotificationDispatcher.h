@@ -13,6 +13,7 @@
 #include "mail/NotificationMail.h"
 #include "notify/NoticeSettings.h"
 #include "notify/Tags.h"
+#include "rules/FiredRuleSink.h"
 #include "rules/RuleEntry.h"
 
 namespace velkaro {
@@ -25,7 +26,7 @@ class VisualNotifier;
 // Carries out a fired rule's actions, each on a thread of its own so the evaluator goes on
 // at once: at most one visual and one audio notice at a time, and at most one e-mail per
 // connected host until another host has been connected.
-class NotificationDispatcher {
+class NotificationDispatcher final : public FiredRuleSink {
 public:
     using MailSender = std::function<mail::MailResult(
         const mail::MailServerSettings&, const std::string& to, const std::string& subject,
@@ -42,12 +43,12 @@ public:
     };
 
     explicit NotificationDispatcher(Deps deps);
-    ~NotificationDispatcher();  // waits for every notice thread
+    ~NotificationDispatcher() override;  // waits for every notice thread
     NotificationDispatcher(const NotificationDispatcher&) = delete;
     NotificationDispatcher& operator=(const NotificationDispatcher&) = delete;
 
     // Called on the evaluator's thread; each action gets its own copy of `notice`.
-    void dispatch(const RuleEntry& notice);
+    void dispatch(const RuleEntry& notice) override;
 
     // The tags of `text` replaced with the values of `notice` and of the monitor now.
     [[nodiscard]] std::string substituteTags(std::string_view text, const RuleEntry& notice) const;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/ResourceModel.h"
+#include "base/ResourceModel.h"
 #include "rules/RuleEntry.h"
 
 namespace velkaro {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "app/Prompt.h"
+#include "base/Prompt.h"
 #include "platform/io/WriteAll.h"
 #include "platform/time/Clock.h"
 

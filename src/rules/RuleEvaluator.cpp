@@ -6,7 +6,6 @@
 
 #include "hosts/HostRange.h"
 #include "monitor/MonitorState.h"
-#include "notify/NotificationDispatcher.h"
 #include "platform/net/Resolver.h"
 #include "platform/time/Clock.h"
 #include "records/EventLog.h"

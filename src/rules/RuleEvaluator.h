@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "rules/FiredRuleSink.h"
 #include "rules/RuleEntry.h"
 
 namespace velkaro {
@@ -15,7 +16,6 @@ namespace velkaro {
 class Clock;
 class EventLog;
 class MonitorState;
-class NotificationDispatcher;
 class RuleStore;
 namespace net {
 class Resolver;
@@ -33,7 +33,7 @@ public:
         net::Resolver& resolver;
         MonitorState& state;
         EventLog& log;
-        NotificationDispatcher& dispatcher;
+        FiredRuleSink& dispatcher;
         const std::atomic<std::uint32_t>& rulesActive;  // RulesActive
     };
 

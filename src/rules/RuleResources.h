@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "monitor/ResourceModel.h"
+#include "base/ResourceModel.h"
 
 namespace velkaro {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 
-#include "app/RegistryBatch.h"
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
-#include "app/RegistryList.h"
+#include "base/RegistryBatch.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
+#include "base/RegistryList.h"
 
 namespace velkaro {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "monitor/ResourceModel.h"
+#include "base/ResourceModel.h"
 
 namespace velkaro {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TrayNotices.h"
+#include "base/TrayNotices.h"
 #include "ui/TrayBackend.h"
 
 class QMenu;

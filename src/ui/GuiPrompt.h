@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/Prompt.h"
+#include "base/Prompt.h"
 #include "ui/GuiThreadCall.h"
 
 namespace velkaro::ui {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/TrayNotices.h"
+#include "base/TrayNotices.h"
 
 class QMenu;
 

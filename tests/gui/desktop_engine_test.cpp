@@ -10,14 +10,14 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "app/gui/EngineWiring.h"
 #include "gui/GuiTestSupport.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
 #include "monitor/gui/CMonitorDlg.h"
 #include "monitor/gui/RegistryMainWindowStore.h"
-#include "platform/net/FakeResolver.h"
+#include "support/FakeResolver.h"
 #include "platform/perf/MachineSources.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/SystemClock.h"

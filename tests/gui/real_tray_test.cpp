@@ -12,7 +12,7 @@
 #include "app/gui/CInstanceChecker.h"
 #include "gui/GuiTestSupport.h"
 #include "monitor/gui/CMonitorDlg.h"
-#include "monitor/gui/MemoryMainWindowStore.h"
+#include "support/MemoryMainWindowStore.h"
 #include "resources/ResourceIds.h"
 #include "support/TempDir.h"
 #include "ui/CSystemTray.h"

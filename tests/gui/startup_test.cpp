@@ -8,13 +8,13 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 #include "app/gui/CInstanceChecker.h"
 #include "app/gui/CMonitorApp.h"
 #include "app/gui/PlatformCheck.h"
 #include "gui/GuiTestSupport.h"
-#include "platform/perf/ScriptedSource.h"
+#include "support/ScriptedSource.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/Clock.h"
 #include "support/RecordingPrompt.h"

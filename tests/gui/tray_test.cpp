@@ -9,7 +9,7 @@
 
 #include "gui/GuiTestSupport.h"
 #include "monitor/gui/CMonitorDlg.h"
-#include "monitor/gui/MemoryMainWindowStore.h"
+#include "support/MemoryMainWindowStore.h"
 #include "resources/Icons.h"
 #include "resources/ResourceIds.h"
 #include "ui/CSystemTray.h"

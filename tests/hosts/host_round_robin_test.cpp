@@ -8,7 +8,7 @@
 #include "hosts/RoundRobinOwner.h"
 #include "monitor/MonitorState.h"
 #include "platform/registry/RegistryStore.h"
-#include "platform/time/FakeClock.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace velkaro {

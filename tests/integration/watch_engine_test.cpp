@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "hosts/HostListSelections.h"
 #include "hosts/HostListStore.h"
 #include "hosts/HostRoundRobin.h"
@@ -13,10 +13,10 @@
 #include "monitor/MonitorEngine.h"
 #include "notify/NoticeRunners.h"
 #include "notify/NotificationDispatcher.h"
-#include "platform/net/FakeResolver.h"
-#include "platform/perf/ScriptedSource.h"
+#include "support/FakeResolver.h"
+#include "support/ScriptedSource.h"
 #include "platform/registry/RegistryStore.h"
-#include "platform/time/FakeClock.h"
+#include "support/FakeClock.h"
 #include "records/EventLog.h"
 #include "rules/RuleEvaluator.h"
 #include "rules/RuleStore.h"

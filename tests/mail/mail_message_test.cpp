@@ -7,7 +7,7 @@
 #include <string>
 
 #include "mail/MailDate.h"
-#include "mail/MailMessage.h"
+#include "mail/CMailMessage.h"
 #include "platform/uuid/Uuid.h"
 
 namespace velkaro::mail {

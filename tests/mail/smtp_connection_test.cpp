@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mail/NotificationMail.h"
-#include "mail/SMTPConnection.h"
+#include "mail/CSMTPConnection.h"
 #include "mail/ScriptedSmtpServer.h"
 
 namespace velkaro::mail {

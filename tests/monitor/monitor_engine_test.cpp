@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/AppSettings.h"
-#include "app/RegistryKey.h"
+#include "base/AppSettings.h"
+#include "base/RegistryKey.h"
 #include "monitor/MonitorEngine.h"
-#include "platform/net/FakeResolver.h"
-#include "platform/perf/ScriptedSource.h"
+#include "support/FakeResolver.h"
+#include "support/ScriptedSource.h"
 #include "platform/registry/RegistryStore.h"
-#include "platform/time/FakeClock.h"
+#include "support/FakeClock.h"
 #include "records/EventLog.h"
 #include "support/Drive.h"
 #include "support/RecordingPrompt.h"

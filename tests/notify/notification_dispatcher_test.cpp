@@ -9,7 +9,7 @@
 #include "monitor/MonitorState.h"
 #include "notify/NoticeRunners.h"
 #include "notify/NotificationDispatcher.h"
-#include "platform/time/FakeClock.h"
+#include "support/FakeClock.h"
 #include "records/EventLog.h"
 
 namespace velkaro {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/time/FakeClock.h"
+#include "support/FakeClock.h"
 #include "platform/time/SystemClock.h"
 
 namespace velkaro {

@@ -4,7 +4,7 @@
 
 #include "platform/perf/ProcfsReader.h"
 #include "platform/perf/ProcfsSource.h"
-#include "platform/time/FakeClock.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace velkaro::perf {

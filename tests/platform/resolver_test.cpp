@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/net/FakeResolver.h"
+#include "support/FakeResolver.h"
 
 namespace velkaro::net {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/perf/ScriptedSource.h"
+#include "support/ScriptedSource.h"
 #include "support/TempDir.h"
 
 namespace velkaro::perf {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 
-#include "platform/perf/ScriptedSource.h"
+#include "support/ScriptedSource.h"
 #include "platform/perf/SourceRouter.h"
 
 namespace velkaro::perf {
@@ -21,7 +21,7 @@ protected:
             remote.host(m).standard();
         }
         demo.host("10.2.2.2").standard();
-        router.addScripted(demo);
+        routeScriptedHosts(router, demo);
     }
     static int callsTo(const ScriptedSource& s, const std::string& op) {
         int n = 0;

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/time/FakeClock.h"
+#include "support/FakeClock.h"
 #include "records/EventLog.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"

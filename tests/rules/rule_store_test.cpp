@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 #include "platform/registry/RegistryStore.h"
 #include "rules/RuleStore.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/time/FakeClock.h"
+#include "support/FakeClock.h"
 
 namespace velkaro::test {
 

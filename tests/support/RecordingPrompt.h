@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Prompt.h"
+#include "base/Prompt.h"
 
 namespace velkaro::test {
 

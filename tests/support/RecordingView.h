@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TrayNotices.h"
+#include "base/TrayNotices.h"
 #include "monitor/MonitorView.h"
 
 namespace velkaro::test {

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <optional>
 
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "app/StartupSettings.h"
 #include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/Prompt.h"
+#include "base/Prompt.h"
 #include "platform/perf/Source.h"
 #include "platform/registry/RegistryValue.h"
 

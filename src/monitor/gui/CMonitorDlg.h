@@ -11,7 +11,7 @@
 
 #include "monitor/MonitorView.h"
 #include "monitor/gui/MainWindowStore.h"
-#include "monitor/gui/MonitorDlgLayout.h"
+#include "monitor/gui/MonitorDlgControls.h"
 #include "ui/CMyDialog.h"
 #include "ui/GuiThreadCall.h"
 

@@ -1,8 +1,8 @@
 #include "monitor/gui/RegistryMainWindowStore.h"
 
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
-#include "app/RegistryList.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
+#include "base/RegistryList.h"
 
 namespace velkaro {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "monitor/gui/MainWindowStore.h"
 #include "platform/registry/RegistryStore.h"
 

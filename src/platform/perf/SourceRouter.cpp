@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "platform/perf/CounterPath.h"
-#include "platform/perf/ScriptedSource.h"
 
 namespace velkaro::perf {
 
@@ -52,9 +51,9 @@ SourceRouter::SourceRouter(SourceBackend local, SourceBackend remote)
     if (::gethostname(name, sizeof name - 1) == 0 && name[0] != '\0') localAddresses_.insert(name);
 }
 
-void SourceRouter::addScripted(ScriptedSource& scripted) {
+void SourceRouter::addRoute(SourceBackend backend, ServesMachine serves) {
     std::lock_guard g(lock_);
-    scripted_.push_back(&scripted);
+    routes_.push_back(Route{backend, std::move(serves)});
 }
 
 void SourceRouter::addLocalAddress(const std::string& address) {
@@ -75,8 +74,8 @@ bool SourceRouter::isLocal(const std::string& machine) const {
 SourceBackend SourceRouter::route(const std::string& machine) const {
     {
         std::lock_guard g(lock_);
-        for (ScriptedSource* s : scripted_) {
-            if (s->hasHost(machine)) return SourceBackend{s, s};
+        for (const Route& r : routes_) {
+            if (r.serves(machine)) return r.backend;
         }
     }
     switch (mode_.load()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,8 +13,6 @@
 #include "platform/registry/RegistryValue.h"
 
 namespace velkaro::perf {
-
-class ScriptedSource;
 
 // Which real source serves hosts that no scripted source claims.
 enum class SourceMode {
@@ -30,9 +29,12 @@ struct SourceBackend {
     RemoteRegistry* registry = nullptr;
 };
 
-// Sends every call to the source that serves its machine: this machine's addresses
-// ("localhost", ".", 127.0.0.0/8, the addresses of its interfaces, its host name) to the
-// local source, machines that a scripted source has a host for to it, every other machine
+// Tells whether a routed backend serves a machine (a name or an address as given).
+using ServesMachine = std::function<bool(const std::string& machine)>;
+
+// Sends every call to the source that serves its machine: machines that an added route
+// claims to its backend, this machine's addresses ("localhost", ".", 127.0.0.0/8, the
+// addresses of its interfaces, its host name) to the local source, every other machine
 // to the remote source. A query takes the source of the first counter added to it (and may
 // hold counters of several sources).
 class SourceRouter : public Source, public RemoteRegistry {
@@ -41,8 +43,9 @@ public:
 
     void setMode(SourceMode mode) { mode_.store(mode); }
     [[nodiscard]] SourceMode mode() const { return mode_.load(); }
-    // Machines the scripted source has a host for go to it, whatever the mode.
-    void addScripted(ScriptedSource& scripted);
+    // Machines that `serves` claims go to `backend`, whatever the mode; routes added
+    // first are asked first. Tests and demos bring their own hosts this way.
+    void addRoute(SourceBackend backend, ServesMachine serves);
     // Addresses taken as this machine besides the ones found on its interfaces.
     void addLocalAddress(const std::string& address);
     [[nodiscard]] bool isLocal(const std::string& machine) const;
@@ -84,7 +87,11 @@ private:
     std::atomic<SourceMode> mode_{SourceMode::Auto};
     std::set<std::string> localAddresses_;
     mutable std::mutex lock_;
-    std::vector<ScriptedSource*> scripted_;
+    struct Route {
+        SourceBackend backend;
+        ServesMachine serves;
+    };
+    std::vector<Route> routes_;
     std::map<QueryHandle, Query> queries_;
     std::map<CounterHandle, Counter> counters_;
     std::uint64_t nextHandle_ = 1;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
-#include "app/RegistryList.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
+#include "base/RegistryList.h"
 #include "support/TempDir.h"
 
 namespace velkaro {

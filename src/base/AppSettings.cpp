@@ -1,8 +1,8 @@
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 
-#include "app/RegistryBatch.h"
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
+#include "base/RegistryBatch.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 
 namespace velkaro {
 

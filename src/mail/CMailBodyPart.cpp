@@ -1,4 +1,4 @@
-#include "mail/MailBodyPart.h"
+#include "mail/CMailBodyPart.h"
 
 #include <fmt/format.h>
 

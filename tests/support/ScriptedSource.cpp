@@ -1,4 +1,4 @@
-#include "platform/perf/ScriptedSource.h"
+#include "support/ScriptedSource.h"
 
 #include <algorithm>
 #include <cctype>

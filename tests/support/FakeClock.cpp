@@ -1,4 +1,4 @@
-#include "platform/time/FakeClock.h"
+#include "support/FakeClock.h"
 
 #include <algorithm>
 

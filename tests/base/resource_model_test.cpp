@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "monitor/ResourceModel.h"
+#include "base/ResourceModel.h"
 
 namespace velkaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/RegistryList.h"
+#include "base/RegistryList.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "monitor/gui/MonitorDlgLayout.h"
+#include "monitor/gui/MonitorDlgControls.h"
 
 #include <QComboBox>
 #include <QDialog>

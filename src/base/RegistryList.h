@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/RegistryKey.h"
+#include "base/RegistryKey.h"
 
 namespace velkaro::registry {
 

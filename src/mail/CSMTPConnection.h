@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "mail/MailMessage.h"
+#include "mail/CMailMessage.h"
 #include "platform/net/TcpStream.h"
 
 namespace velkaro::mail {

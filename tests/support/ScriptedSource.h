@@ -11,6 +11,7 @@
 
 #include "platform/perf/CounterPath.h"
 #include "platform/perf/Source.h"
+#include "platform/perf/SourceRouter.h"
 #include "platform/registry/RegistryValue.h"
 
 namespace velkaro::perf {
@@ -163,5 +164,11 @@ private:
     std::vector<Call> calls_;
     std::uint64_t nextHandle_ = 1;
 };
+
+// Lets the router send the machines the scripted source has hosts for to it.
+inline void routeScriptedHosts(SourceRouter& router, ScriptedSource& scripted) {
+    router.addRoute(SourceBackend{&scripted, &scripted},
+                    [&scripted](const std::string& machine) { return scripted.hasHost(machine); });
+}
 
 }  // namespace velkaro::perf

@@ -1,4 +1,4 @@
-#include "mail/SMTPConnection.h"
+#include "mail/CSMTPConnection.h"
 
 #include <fmt/format.h>
 

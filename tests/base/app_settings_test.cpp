@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppSettings.h"
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
+#include "base/AppSettings.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 #include "support/TempDir.h"
 
 namespace velkaro {

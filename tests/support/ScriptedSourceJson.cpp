@@ -21,7 +21,7 @@
 #include <sstream>
 
 #include "platform/perf/HostRegistry.h"
-#include "platform/perf/ScriptedSource.h"
+#include "support/ScriptedSource.h"
 
 namespace velkaro::perf {
 

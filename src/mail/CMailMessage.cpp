@@ -1,4 +1,4 @@
-#include "mail/MailMessage.h"
+#include "mail/CMailMessage.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "platform/net/FakeResolver.h"
+#include "support/FakeResolver.h"
 
 #include <arpa/inet.h>
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/RegistryBatch.h"
-#include "app/RegistryKey.h"
-#include "app/RegistryLayout.h"
+#include "base/RegistryBatch.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 #include "support/TempDir.h"
 
 namespace velkaro {

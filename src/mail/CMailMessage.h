@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mail/MailAddress.h"
-#include "mail/MailBodyPart.h"
+#include "mail/CMailAddress.h"
+#include "mail/CMailBodyPart.h"
 
 namespace velkaro::mail {
 

@@ -1,4 +1,4 @@
-#include "monitor/ResourceModel.h"
+#include "base/ResourceModel.h"
 
 #include <charconv>
 

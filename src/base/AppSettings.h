@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/SharedText.h"
-#include "monitor/ResourceModel.h"
+#include "base/SharedText.h"
+#include "base/ResourceModel.h"
 #include "platform/registry/RegistryStore.h"
 
 namespace velkaro {

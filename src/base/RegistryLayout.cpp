@@ -1,4 +1,4 @@
-#include "app/RegistryLayout.h"
+#include "base/RegistryLayout.h"
 
 #include <fmt/format.h>
 

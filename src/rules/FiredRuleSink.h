@@ -1,0 +1,16 @@
+#pragma once
+
+#include "rules/RuleEntry.h"
+
+namespace velkaro {
+
+// Where the evaluator hands a rule that fired. The notification side implements it, so
+// the rules depend on nothing above them.
+class FiredRuleSink {
+public:
+    virtual ~FiredRuleSink() = default;
+    // Called on the evaluator's thread; must not block on the notices themselves.
+    virtual void dispatch(const RuleEntry& notice) = 0;
+};
+
+}  // namespace velkaro
