@@ -1,31 +1,10 @@
 #include "monitor/BoxModel.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/text/NoCase.h"
 
 namespace velkaro {
-
-namespace {
-
-int lower(char c) {
-    return std::tolower(static_cast<unsigned char>(c));
-}
-
-bool lessNoCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return lower(x) < lower(y); });
-}
-
-}  // namespace
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
-}
 
 void BoxModel::clear() {
     std::lock_guard lock(mutex_);

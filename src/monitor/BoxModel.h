@@ -35,7 +35,4 @@ private:
     int selected_ = -1;
 };
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix);
-bool equalsNoCase(std::string_view a, std::string_view b);
-
 }  // namespace velkaro

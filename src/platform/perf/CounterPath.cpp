@@ -6,21 +6,7 @@
 
 namespace velkaro::perf {
 
-namespace {
-
-char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-}  // namespace
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+namespace {}  // namespace
 
 std::optional<std::uint32_t> indexOfEnglishName(std::string_view name) {
     for (const CounterName& c : kCounterNames) {

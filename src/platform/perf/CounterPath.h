@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/NoCase.h"
+
 namespace velkaro::perf {
 
 // A counter path taken apart: "\\machine\object(instance)\counter", "\\machine\object\counter",
@@ -24,8 +26,5 @@ struct CounterPath {
 // "(sd-pam)"): the instance runs from the first '(' after the object name to the last ")\".
 // Nothing for a path without an object or counter name.
 std::optional<CounterPath> parseCounterPath(std::string_view path);
-
-// Compares two names without regard to ASCII case, as object and counter names are compared.
-bool equalNoCase(std::string_view a, std::string_view b);
 
 }  // namespace velkaro::perf

@@ -4,17 +4,13 @@ namespace velkaro {
 
 namespace {
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // True when `path` is `prefix` followed by a separator and more.
 bool isBelowPath(std::string_view path, std::string_view prefix) {
     if (prefix.empty()) {
         return !path.empty();
     }
     return path.size() > prefix.size() + 1 && path[prefix.size()] == '\\' &&
-           sameName(path.substr(0, prefix.size()), prefix);
+           equalNoCase(path.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -45,18 +41,6 @@ bool isValidKeyPath(std::string_view path) {
     for (char c : path) {
         auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7f) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
             return false;
         }
     }
@@ -120,7 +104,7 @@ std::vector<std::string> subkeyNames(const RegistryKeys& keys, const KeyName& ke
 
 bool isSameOrBelow(const KeyName& candidate, const KeyName& key) {
     return candidate.root == key.root &&
-           (sameName(candidate.path, key.path) || isBelowPath(candidate.path, key.path));
+           (equalNoCase(candidate.path, key.path) || isBelowPath(candidate.path, key.path));
 }
 
 std::string_view rootName(RegistryRoot root) {
@@ -128,10 +112,10 @@ std::string_view rootName(RegistryRoot root) {
 }
 
 std::optional<RegistryRoot> rootFromName(std::string_view name) {
-    if (sameName(name, "HKEY_CURRENT_USER") || sameName(name, "HKCU")) {
+    if (equalNoCase(name, "HKEY_CURRENT_USER") || equalNoCase(name, "HKCU")) {
         return RegistryRoot::CurrentUser;
     }
-    if (sameName(name, "HKEY_LOCAL_MACHINE") || sameName(name, "HKLM")) {
+    if (equalNoCase(name, "HKEY_LOCAL_MACHINE") || equalNoCase(name, "HKLM")) {
         return RegistryRoot::LocalMachine;
     }
     return std::nullopt;

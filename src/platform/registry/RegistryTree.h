@@ -44,8 +44,6 @@ std::string normalizeKeyPath(std::string_view path);
 // section header line and read back.
 bool isValidKeyPath(std::string_view path);
 
-bool sameName(std::string_view a, std::string_view b);
-
 // Creates a key and every missing key above it.
 void createKey(RegistryKeys& keys, const KeyName& key);
 void applyChanges(RegistryKeys& keys, const RegistryChanges& changes);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/NoCase.h"
+
 namespace velkaro {
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
@@ -21,11 +23,6 @@ struct RegistryValue {
     std::vector<std::uint8_t> bytes;  // Binary
 
     friend bool operator==(const RegistryValue&, const RegistryValue&) = default;
-};
-
-// Case-insensitive (ASCII) ordering for key paths and value names.
-struct CaseInsensitiveLess {
-    bool operator()(const std::string& a, const std::string& b) const;
 };
 
 using RegistryValues = std::map<std::string, RegistryValue, CaseInsensitiveLess>;

@@ -154,10 +154,6 @@ std::optional<std::vector<std::uint8_t>> readByteList(std::string_view s) {
     }
 }
 
-bool startsWithIgnoringCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && sameName(s.substr(0, prefix.size()), prefix);
-}
-
 std::optional<RegistryValue> readValueData(std::string_view data) {
     RegistryValue value;
     if (!data.empty() && data.front() == '"') {
@@ -169,7 +165,7 @@ std::optional<RegistryValue> readValueData(std::string_view data) {
         value.text = std::move(*text);
         return value;
     }
-    if (startsWithIgnoringCase(data, "dword:")) {
+    if (startsWithNoCase(data, "dword:")) {
         std::string_view digits = trim(data.substr(6));
         if (digits.empty() || digits.size() > 8) {
             return std::nullopt;
@@ -186,7 +182,7 @@ std::optional<RegistryValue> readValueData(std::string_view data) {
         value.dword = v;
         return value;
     }
-    if (startsWithIgnoringCase(data, "hex(b):")) {
+    if (startsWithNoCase(data, "hex(b):")) {
         auto bytes = readByteList(data.substr(7));
         if (!bytes || bytes->size() != 8) {
             return std::nullopt;
@@ -199,7 +195,7 @@ std::optional<RegistryValue> readValueData(std::string_view data) {
         value.qword = v;
         return value;
     }
-    if (startsWithIgnoringCase(data, "hex:")) {
+    if (startsWithNoCase(data, "hex:")) {
         auto bytes = readByteList(data.substr(4));
         if (!bytes) {
             return std::nullopt;
@@ -434,7 +430,7 @@ std::string formatSettingsText(const RegistryKeys& keys) {
                 ++child;
             }
             if (child != keys.end() && child->first.root == key.root &&
-                isSameOrBelow(child->first, key) && !sameName(child->first.path, key.path)) {
+                isSameOrBelow(child->first, key) && !equalNoCase(child->first.path, key.path)) {
                 continue;
             }
         }
