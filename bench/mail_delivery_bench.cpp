@@ -36,7 +36,7 @@ void BM_ComposeNotification(benchmark::State& state) {
     const auto s = settings();
     for (auto _ : state) {
         const auto message = mail::ComposeNotificationMail(s, "ops@example.org", kSubject, kBody);
-        benchmark::DoNotOptimize(mail::CSMTPConnection::MessageData(message));
+        benchmark::DoNotOptimize(mail::CSMTPConnection::messageData(message));
     }
 }
 BENCHMARK(BM_ComposeNotification);

@@ -80,7 +80,7 @@ int runMail(const Context& context, const MailArgs& args) {
 
     if (args.print) {
         const auto message = mail::ComposeNotificationMail(server, args.to, subject, body);
-        const std::string data = mail::CSMTPConnection::MessageData(message);
+        const std::string data = mail::CSMTPConnection::messageData(message);
         std::fwrite(data.data(), 1, data.size(), stdout);
         return 0;
     }

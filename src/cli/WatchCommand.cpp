@@ -122,7 +122,7 @@ int runWatch(const Context& context, const WatchOptions& options) {
     Watchman watchman({cli.clock, *cli.store, cli.settings, cli.resolver, cli.state, *cli.log,
                        *cli.engine, cli.view, visual, audio});
     const bool useHostList =
-        options.host.empty() && watchman.hosts().readSettings().HostListActive == 1;
+        options.host.empty() && watchman.hosts().readSettings().hostListActive == 1;
     if (options.host.empty() && !useHostList) {
         complain("no HOST given and the host list is off (HostListActive is 0)");
         return kNothingToWatch;

@@ -138,8 +138,8 @@ HostListSettings HostListStore::readSettings() const {
     if (key.open(RegistryRoot::CurrentUser, keyPath(registry::kHosts)) == 0) {
         return settings;
     }
-    settings.HostListActive = readNumber(key, "HostListActive", 0);
-    settings.HostListInterval = readNumber(key, "HostListInterval", 5);
+    settings.hostListActive = readNumber(key, "HostListActive", 0);
+    settings.hostListInterval = readNumber(key, "HostListInterval", 5);
     return settings;
 }
 

@@ -18,8 +18,8 @@ struct AddHostOptions {
 
 // HostListActive and HostListInterval as stored.
 struct HostListSettings {
-    std::uint32_t HostListActive = 0;
-    std::uint32_t HostListInterval = 5;
+    std::uint32_t hostListActive = 0;
+    std::uint32_t hostListInterval = 5;
 };
 
 // The host list in the settings store. Holds no state: every call opens the keys it needs,

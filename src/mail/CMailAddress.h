@@ -10,7 +10,7 @@ struct CMailAddress {
     std::string address;
 
     // "%s <%s>", or the address alone when there is no display name.
-    [[nodiscard]] std::string DisplayForm() const {
+    [[nodiscard]] std::string displayForm() const {
         return name.empty() ? address : name + " <" + address + ">";
     }
 

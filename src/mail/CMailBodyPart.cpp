@@ -10,12 +10,12 @@ namespace velkaro::mail {
 
 CMailBodyPart::CMailBodyPart() : boundary(uuid::generate()) {}
 
-void CMailBodyPart::SetText(std::string_view newText) {
+void CMailBodyPart::setText(std::string_view newText) {
     text = PrepareText(newText);
     contentType = "text/plain";
 }
 
-void CMailBodyPart::AppendBody(std::vector<std::string>& out, const std::string* parentBoundary,
+void CMailBodyPart::appendBody(std::vector<std::string>& out, const std::string* parentBoundary,
                                std::string_view charset) const {
     if (parentBoundary != nullptr) {
         out.push_back(
@@ -25,7 +25,7 @@ void CMailBodyPart::AppendBody(std::vector<std::string>& out, const std::string*
     }
     out.push_back(QuotedPrintableEncode(ToCharset(ValidUtf8(text), charset)));
     for (const auto& child : children) {
-        child.AppendBody(out, &boundary, charset);
+        child.appendBody(out, &boundary, charset);
     }
     if (!children.empty()) {
         out.push_back(fmt::format("\r\n--{}--", boundary));

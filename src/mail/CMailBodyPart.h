@@ -14,12 +14,12 @@ public:
     CMailBodyPart();  // a new boundary from a fresh random UUID
 
     // Sets the text (through PrepareText) and makes the part "text/plain".
-    void SetText(std::string_view text);
+    void setText(std::string_view text);
 
     // Appends the part's data to `out`: its part header (unless it is the root, i.e.
     // `parentBoundary` is null), its quoted-printable text, its children, and the closing
     // delimiter when it has children. Texts are written in `charset`.
-    void AppendBody(std::vector<std::string>& out, const std::string* parentBoundary,
+    void appendBody(std::vector<std::string>& out, const std::string* parentBoundary,
                     std::string_view charset) const;
 
     std::string contentType = "text/plain";

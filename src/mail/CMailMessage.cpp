@@ -39,8 +39,8 @@ std::string headerAddress(const CMailAddress& address, std::string_view charset)
 
 }  // namespace
 
-void CMailMessage::MakeContainer() {
-    root_.SetText(kPreamble);
+void CMailMessage::makeContainer() {
+    root_.setText(kPreamble);
     root_.contentType = "multipart/mixed";
 }
 
@@ -49,7 +49,7 @@ void CMailMessage::EnableMime() {
         return;
     }
     mime_ = true;
-    MakeContainer();
+    makeContainer();
 }
 
 std::size_t CMailMessage::AddTo(CMailAddress address) {
@@ -59,22 +59,22 @@ std::size_t CMailMessage::AddTo(CMailAddress address) {
 
 void CMailMessage::SetBodyText(std::string_view text) {
     if (!mime_) {
-        root_.SetText(text);
+        root_.setText(text);
         return;
     }
     for (auto& child : root_.children) {
         if (child.contentType == "text/plain") {
-            child.SetText(text);
+            child.setText(text);
             return;
         }
     }
-    MakeContainer();
+    makeContainer();
     CMailBodyPart part;
-    part.SetText(text);
+    part.setText(text);
     root_.children.push_back(std::move(part));
 }
 
-std::string CMailMessage::Charset() const {
+std::string CMailMessage::charset() const {
     const auto fits = [](const std::string& text) { return FitsLatin1(ValidUtf8(text)); };
     bool all = fits(sender.name) && fits(sender.address) && fits(subject) && fits(mailer) &&
                partFitsLatin1(root_);
@@ -85,21 +85,21 @@ std::string CMailMessage::Charset() const {
 }
 
 std::string CMailMessage::BuildHeader() const {
-    const std::string charset = Charset();
+    const std::string chosen = charset();
     const auto text = [&](const std::string& value) {
-        return HeaderWordEncode(ToCharset(ValidUtf8(value), charset), charset);
+        return HeaderWordEncode(ToCharset(ValidUtf8(value), chosen), chosen);
     };
     std::string to;
     for (const auto& r : recipients) {
         if (!to.empty()) {
             to.push_back(',');
         }
-        to += headerAddress(r, charset);
+        to += headerAddress(r, chosen);
     }
     const std::time_t when = date.value_or(std::time(nullptr));
 
     std::string header;
-    header += fmt::format("From: {}\r\n", headerAddress(sender, charset));
+    header += fmt::format("From: {}\r\n", headerAddress(sender, chosen));
     header += fmt::format("To: {}\r\n", to);
     header += fmt::format("Subject: {}\r\n", text(subject));
     header += fmt::format("Date: {}\r\n", FormatMailDate(when));
@@ -113,7 +113,7 @@ std::string CMailMessage::BuildHeader() const {
         header += "Content-Transfer-Encoding: 7bit\r\n";
     } else {
         // A single text names its charset too, so its characters read as they were typed.
-        header += fmt::format("Content-Type: text/plain; charset={}\r\n", charset);
+        header += fmt::format("Content-Type: text/plain; charset={}\r\n", chosen);
         header += "Content-Transfer-Encoding: quoted-printable\r\n";
     }
     header += "\r\n";
@@ -122,7 +122,7 @@ std::string CMailMessage::BuildHeader() const {
 
 std::vector<std::string> CMailMessage::BuildBody() const {
     std::vector<std::string> body;
-    root_.AppendBody(body, nullptr, Charset());
+    root_.appendBody(body, nullptr, charset());
     return body;
 }
 

@@ -21,7 +21,7 @@ public:
 
     // Makes the message a multipart/mixed container (once; later calls do nothing).
     void EnableMime();
-    [[nodiscard]] bool IsMime() const { return mime_; }
+    [[nodiscard]] bool isMime() const { return mime_; }
 
     // Appends a recipient; returns its index.
     std::size_t AddTo(CMailAddress address);
@@ -30,14 +30,14 @@ public:
     void SetBodyText(std::string_view text);
 
     // "iso-8859-1" when every text of the message fits into it, else "utf-8".
-    [[nodiscard]] std::string Charset() const;
+    [[nodiscard]] std::string charset() const;
 
     // The header lines, each ending in CR LF, then an empty line.
     [[nodiscard]] std::string BuildHeader() const;
     // The body data, to be sent in order after the header.
     [[nodiscard]] std::vector<std::string> BuildBody() const;
 
-    [[nodiscard]] const CMailBodyPart& Root() const { return root_; }
+    [[nodiscard]] const CMailBodyPart& root() const { return root_; }
 
     CMailAddress sender;
     std::vector<CMailAddress> recipients;
@@ -47,7 +47,7 @@ public:
     std::optional<std::time_t> date;
 
 private:
-    void MakeContainer();
+    void makeContainer();
 
     CMailBodyPart root_;
     bool mime_ = false;

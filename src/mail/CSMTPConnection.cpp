@@ -44,7 +44,7 @@ CSMTPConnection::~CSMTPConnection() {
     }
 }
 
-bool CSMTPConnection::Fail(std::string_view step, std::string reply) {
+bool CSMTPConnection::fail(std::string_view step, std::string reply) {
     if (failure_.step.empty()) {
         failure_ = SmtpFailure{std::string(step), std::move(reply)};
     }
@@ -60,18 +60,18 @@ bool CSMTPConnection::Connect(const std::string& host, int port) {
     pending_.clear();
     broken_ = false;
     if (!stream_.connect(host, port, timeouts_.connect)) {
-        return Fail("connect", stream_.lastError());
+        return fail("connect", stream_.lastError());
     }
     connected_ = true;
-    if (!ReadReply("greeting", {220}) ||
-        !Command("HELO", fmt::format("HELO {}\r\n", HeloName()), {250})) {
+    if (!readReply("greeting", {220}) ||
+        !command("HELO", fmt::format("HELO {}\r\n", heloName()), {250})) {
         Disconnect();
         return false;
     }
     return true;
 }
 
-std::string CSMTPConnection::HeloName() const {
+std::string CSMTPConnection::heloName() const {
     std::string name = net::localHostName();
     if (isHostNameText(name)) {
         return name;
@@ -80,7 +80,7 @@ std::string CSMTPConnection::HeloName() const {
     return address.empty() ? "localhost" : "[" + address + "]";
 }
 
-std::string CSMTPConnection::MessageData(const CMailMessage& message) {
+std::string CSMTPConnection::messageData(const CMailMessage& message) {
     std::string data = message.BuildHeader();
     for (const auto& piece : message.BuildBody()) {
         data += piece;
@@ -90,41 +90,41 @@ std::string CSMTPConnection::MessageData(const CMailMessage& message) {
 
 bool CSMTPConnection::Send(const CMailMessage& message) {
     if (!connected_) {
-        return Fail("MAIL FROM", "not connected");
+        return fail("MAIL FROM", "not connected");
     }
     const std::string& from = message.sender.address;
     if (!isSafePath(from)) {
-        return Fail("MAIL FROM", fmt::format("the sender address \"{}\" cannot be sent", from));
+        return fail("MAIL FROM", fmt::format("the sender address \"{}\" cannot be sent", from));
     }
-    if (!Command("MAIL FROM", fmt::format("MAIL FROM:<{}>\r\n", from), {250})) {
+    if (!command("MAIL FROM", fmt::format("MAIL FROM:<{}>\r\n", from), {250})) {
         return false;
     }
     for (const auto& recipient : message.recipients) {
         if (!isSafePath(recipient.address)) {
-            return Fail("RCPT TO", fmt::format("the recipient address \"{}\" cannot be sent",
+            return fail("RCPT TO", fmt::format("the recipient address \"{}\" cannot be sent",
                                                recipient.address));
         }
         // 251: the server forwards the message itself; the recipient is accepted.
-        if (!Command("RCPT TO", fmt::format("RCPT TO:<{}>\r\n", recipient.address), {250, 251})) {
+        if (!command("RCPT TO", fmt::format("RCPT TO:<{}>\r\n", recipient.address), {250, 251})) {
             return false;
         }
     }
-    if (!Command("DATA", "DATA\r\n", {354})) {
+    if (!command("DATA", "DATA\r\n", {354})) {
         return false;
     }
-    std::string data = MessageData(message);
+    std::string data = messageData(message);
     data += "\r\n.\r\n";
-    if (!Transmit("message", data)) {
+    if (!transmit("message", data)) {
         return false;
     }
-    return ReadReply("message", {250});
+    return readReply("message", {250});
 }
 
 bool CSMTPConnection::Disconnect() {
     bool said221 = false;
     if (connected_) {
-        if (!broken_ && Transmit("QUIT", "QUIT\r\n")) {
-            said221 = ReadReply("QUIT", {221});
+        if (!broken_ && transmit("QUIT", "QUIT\r\n")) {
+            said221 = readReply("QUIT", {221});
         }
         connected_ = false;
     }
@@ -133,25 +133,25 @@ bool CSMTPConnection::Disconnect() {
     return said221;
 }
 
-bool CSMTPConnection::Command(std::string_view step, const std::string& line,
+bool CSMTPConnection::command(std::string_view step, const std::string& line,
                               std::initializer_list<int> accepted) {
-    return Transmit(step, line) && ReadReply(step, accepted);
+    return transmit(step, line) && readReply(step, accepted);
 }
 
-bool CSMTPConnection::Transmit(std::string_view step, std::string_view data) {
+bool CSMTPConnection::transmit(std::string_view step, std::string_view data) {
     if (!stream_.isOpen()) {
-        return Fail(step, "not connected");
+        return fail(step, "not connected");
     }
     if (!stream_.sendAll(data, timeouts_.replySilence)) {
         broken_ = true;
-        return Fail(step, stream_.lastError());
+        return fail(step, stream_.lastError());
     }
     return true;
 }
 
-bool CSMTPConnection::ReadReply(std::string_view step, std::initializer_list<int> accepted) {
+bool CSMTPConnection::readReply(std::string_view step, std::initializer_list<int> accepted) {
     if (!stream_.isOpen()) {
-        return Fail(step, "not connected");
+        return fail(step, "not connected");
     }
     auto lastData = Steady::now();
     bool scanNeeded = true;
@@ -160,26 +160,26 @@ bool CSMTPConnection::ReadReply(std::string_view step, std::initializer_list<int
             const SmtpReplyScan scan = ScanSmtpReply(pending_);
             if (scan.status == SmtpReplyScan::Status::Malformed) {
                 broken_ = true;
-                return Fail(step, fmt::format("malformed reply: {}", scan.text));
+                return fail(step, fmt::format("malformed reply: {}", scan.text));
             }
             if (scan.status == SmtpReplyScan::Status::Complete) {
                 pending_.erase(0, scan.length);
                 if (std::find(accepted.begin(), accepted.end(), scan.code) == accepted.end()) {
-                    return Fail(step, scan.text);
+                    return fail(step, scan.text);
                 }
                 return true;
             }
         }
         if (pending_.size() > kMaxReplyBytes) {
             broken_ = true;
-            return Fail(step, "the server's reply is too long");
+            return fail(step, "the server's reply is too long");
         }
         const auto silence =
             timeouts_.replySilence -
             std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - lastData);
         if (silence <= std::chrono::milliseconds::zero()) {
             broken_ = true;
-            return Fail(step, "no reply from the server in time");
+            return fail(step, "no reply from the server in time");
         }
         const std::size_t before = pending_.size();
         const net::ReadResult got = stream_.receiveSome(pending_, 4096, silence);
@@ -189,7 +189,7 @@ bool CSMTPConnection::ReadReply(std::string_view step, std::initializer_list<int
             if (!pending_.empty()) {
                 why += fmt::format(" (after \"{}\")", pending_);
             }
-            return Fail(step, why);
+            return fail(step, why);
         }
         lastData = Steady::now();
         scanNeeded = pending_.find('\n', before) != std::string::npos;

@@ -41,21 +41,21 @@ public:
     // QUIT and close; true when the server answered 221.
     bool Disconnect();
 
-    [[nodiscard]] bool IsConnected() const { return connected_; }
+    [[nodiscard]] bool isConnected() const { return connected_; }
     // The first failure since Connect, if any (empty step when none).
-    [[nodiscard]] const SmtpFailure& LastFailure() const { return failure_; }
+    [[nodiscard]] const SmtpFailure& lastFailure() const { return failure_; }
 
     // The data that follows DATA for `message`: header, body, each line that begins with
     // "." already doubled by the encoders.
-    static std::string MessageData(const CMailMessage& message);
+    static std::string messageData(const CMailMessage& message);
 
 private:
-    bool Command(std::string_view step, const std::string& line,
+    bool command(std::string_view step, const std::string& line,
                  std::initializer_list<int> accepted);
-    bool ReadReply(std::string_view step, std::initializer_list<int> accepted);
-    bool Transmit(std::string_view step, std::string_view data);
-    bool Fail(std::string_view step, std::string reply);
-    [[nodiscard]] std::string HeloName() const;
+    bool readReply(std::string_view step, std::initializer_list<int> accepted);
+    bool transmit(std::string_view step, std::string_view data);
+    bool fail(std::string_view step, std::string reply);
+    [[nodiscard]] std::string heloName() const;
 
     SmtpTimeouts timeouts_;
     net::TcpStream stream_;

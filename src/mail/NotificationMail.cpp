@@ -31,7 +31,7 @@ MailResult SendNotificationMail(const MailServerSettings& settings, const std::s
         // undo that.
         connection.Disconnect();
     }
-    result.failure = connection.LastFailure();
+    result.failure = connection.lastFailure();
     if (result.ok) {
         result.failure = {};
     }

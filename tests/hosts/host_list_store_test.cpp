@@ -114,8 +114,8 @@ TEST_F(HostListStoreTest, SettingsAndAddHostOptionsAreStoredBesideTheList) {
     EXPECT_EQ(hosts.at("HostListActive").dword, 1u);
     EXPECT_EQ(hosts.at("HostListInterval").dword, 7u);
     EXPECT_EQ(store_.readAddHostOptions().AlwaysStoreIp, 0u);
-    EXPECT_EQ(store_.readSettings().HostListActive, 1u);
-    EXPECT_EQ(store_.readSettings().HostListInterval, 7u);
+    EXPECT_EQ(store_.readSettings().hostListActive, 1u);
+    EXPECT_EQ(store_.readSettings().hostListInterval, 7u);
 }
 
 }  // namespace

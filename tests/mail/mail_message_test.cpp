@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "mail/MailDate.h"
 #include "mail/CMailMessage.h"
+#include "mail/MailDate.h"
 #include "platform/uuid/Uuid.h"
 
 namespace velkaro::mail {
@@ -32,8 +32,8 @@ CMailMessage notification(const std::string& subject, const std::string& body) {
 
 TEST(CMailMessage, NotificationDataHasTheFixedShape) {
     const CMailMessage m = notification("CPU high", "load 99%\nnext line");
-    ASSERT_EQ(m.Root().children.size(), 1u);
-    const std::string& root = m.Root().boundary;
+    ASSERT_EQ(m.root().children.size(), 1u);
+    const std::string& root = m.root().boundary;
 
     EXPECT_EQ(m.BuildHeader(),
               "From: Velkaro <velkaro@example.org>\r\n"
@@ -64,7 +64,7 @@ TEST(CMailMessage, EmptyBodyAndBareSender) {
     CMailMessage m = notification("s", "");
     m.sender = {"", "velkaro@example.org"};
     const std::string body = joined(m.BuildBody());
-    EXPECT_NE(body.find("quoted-printable\r\n\r\n\r\n--" + m.Root().boundary + "--"),
+    EXPECT_NE(body.find("quoted-printable\r\n\r\n\r\n--" + m.root().boundary + "--"),
               std::string::npos);
     EXPECT_EQ(m.BuildHeader().rfind("From: velkaro@example.org\r\n", 0), 0u);
 }
@@ -72,8 +72,8 @@ TEST(CMailMessage, EmptyBodyAndBareSender) {
 TEST(CMailMessage, BoundariesAreFreshAndTheTextPartsOwnIsUnused) {
     const CMailMessage a = notification("s", "b");
     const CMailMessage b = notification("s", "b");
-    EXPECT_NE(a.Root().boundary, b.Root().boundary);
-    const std::string& own = a.Root().children[0].boundary;
+    EXPECT_NE(a.root().boundary, b.root().boundary);
+    const std::string& own = a.root().children[0].boundary;
     EXPECT_EQ(own.size(), 36u);
     EXPECT_EQ((a.BuildHeader() + joined(a.BuildBody())).find(own), std::string::npos);
 }
@@ -82,9 +82,9 @@ TEST(CMailMessage, SettingTheBodyTwiceReplacesIt) {
     CMailMessage m = notification("s", "first");
     m.EnableMime();  // a second call changes nothing
     m.SetBodyText("second");
-    ASSERT_EQ(m.Root().children.size(), 1u);
-    EXPECT_EQ(m.Root().children[0].text, "second");
-    EXPECT_EQ(m.Root().text, "This is a multi-part message in MIME format");
+    ASSERT_EQ(m.root().children.size(), 1u);
+    EXPECT_EQ(m.root().children[0].text, "second");
+    EXPECT_EQ(m.root().text, "This is a multi-part message in MIME format");
 }
 
 TEST(CMailMessage, CharsetFollowsTheCharacters) {
@@ -92,7 +92,7 @@ TEST(CMailMessage, CharsetFollowsTheCharacters) {
     CMailMessage latin = notification("St\xC3\xB6rung",
                                       "Gr\xC3\xBC\xC3\x9F"
                                       "e");
-    EXPECT_EQ(latin.Charset(), "iso-8859-1");
+    EXPECT_EQ(latin.charset(), "iso-8859-1");
     EXPECT_NE(latin.BuildHeader().find("Subject: =?iso-8859-1?q?St=F6rung?=\r\n"),
               std::string::npos);
     EXPECT_NE(joined(latin.BuildBody()).find("charset=iso-8859-1\r\n"), std::string::npos);
@@ -100,7 +100,7 @@ TEST(CMailMessage, CharsetFollowsTheCharacters) {
 
     // The euro sign does not: the whole message is UTF-8.
     CMailMessage utf8 = notification("ok", "5 \xE2\x82\xAC and \xC3\xB6");
-    EXPECT_EQ(utf8.Charset(), "utf-8");
+    EXPECT_EQ(utf8.charset(), "utf-8");
     EXPECT_NE(joined(utf8.BuildBody()).find("charset=utf-8\r\n"), std::string::npos);
     EXPECT_NE(joined(utf8.BuildBody()).find("5 =E2=82=AC and =C3=B6"), std::string::npos);
     EXPECT_NE(utf8.BuildHeader().find("Subject: ok\r\n"), std::string::npos);

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "mail/NotificationMail.h"
 #include "mail/CSMTPConnection.h"
+#include "mail/NotificationMail.h"
 #include "mail/ScriptedSmtpServer.h"
 
 namespace velkaro::mail {
@@ -64,10 +64,10 @@ TEST(CSMTPConnection, DeliversToACorrectServer) {
     SmtpTranscript transcript;
     ScriptedSmtpServer server([&](ServerSession& s) { PlayCorrectServer(s, transcript); });
     CSMTPConnection c(kShort);
-    ASSERT_TRUE(c.Connect("127.0.0.1", server.port())) << c.LastFailure().reply;
+    ASSERT_TRUE(c.Connect("127.0.0.1", server.port())) << c.lastFailure().reply;
     EXPECT_TRUE(c.Send(sampleMessage()));
     EXPECT_TRUE(c.Disconnect());
-    EXPECT_EQ(c.LastFailure().step, "");
+    EXPECT_EQ(c.lastFailure().step, "");
     server.finishSessions();
 
     ASSERT_EQ(transcript.commands.size(), 5u);
@@ -85,7 +85,7 @@ TEST(CSMTPConnection, ConnectByNameAndRefusedPort) {
     SmtpTranscript transcript;
     ScriptedSmtpServer server([&](ServerSession& s) { PlayCorrectServer(s, transcript); });
     CSMTPConnection byName(kShort);
-    EXPECT_TRUE(byName.Connect("localhost", server.port())) << byName.LastFailure().reply;
+    EXPECT_TRUE(byName.Connect("localhost", server.port())) << byName.lastFailure().reply;
     byName.Disconnect();
 
     // A port that nobody listens on: the listener's, after it is gone.
@@ -96,15 +96,15 @@ TEST(CSMTPConnection, ConnectByNameAndRefusedPort) {
     }
     CSMTPConnection refused(kShort);
     EXPECT_FALSE(refused.Connect("127.0.0.1", freePort));
-    EXPECT_EQ(refused.LastFailure().step, "connect");
-    EXPECT_NE(refused.LastFailure().reply.find("refused"), std::string::npos)
-        << refused.LastFailure().reply;
+    EXPECT_EQ(refused.lastFailure().step, "connect");
+    EXPECT_NE(refused.lastFailure().reply.find("refused"), std::string::npos)
+        << refused.lastFailure().reply;
     EXPECT_FALSE(refused.Send(sampleMessage()));
     EXPECT_FALSE(refused.Disconnect());
 
     CSMTPConnection badPort(kShort);
     EXPECT_FALSE(badPort.Connect("127.0.0.1", 0));
-    EXPECT_EQ(badPort.LastFailure().step, "connect");
+    EXPECT_EQ(badPort.lastFailure().step, "connect");
 }
 
 // Greeting and HELO failures: Connect sends QUIT and closes; Send then sends nothing.
@@ -135,9 +135,9 @@ TEST(CSMTPConnection, RefusedGreetingOrHelo) {
         });
         CSMTPConnection client(kShort);
         EXPECT_FALSE(client.Connect("127.0.0.1", session.server.port())) << c.name;
-        EXPECT_EQ(client.LastFailure().step, c.step) << c.name;
-        EXPECT_EQ(client.LastFailure().reply, c.reply) << c.name;
-        EXPECT_FALSE(client.IsConnected());
+        EXPECT_EQ(client.lastFailure().step, c.step) << c.name;
+        EXPECT_EQ(client.lastFailure().reply, c.reply) << c.name;
+        EXPECT_FALSE(client.isConnected());
         EXPECT_FALSE(client.Send(sampleMessage())) << c.name;
         const auto& seen = session.serverSaw();
         ASSERT_FALSE(seen.empty()) << c.name;
@@ -176,8 +176,8 @@ TEST(CSMTPConnection, RecipientRefusedOrForwarded) {
         CSMTPConnection c(kShort);
         ASSERT_TRUE(c.Connect("127.0.0.1", session.server.port()));
         EXPECT_FALSE(c.Send(sampleMessage()));
-        EXPECT_EQ(c.LastFailure().step, "RCPT TO");
-        EXPECT_EQ(c.LastFailure().reply, "550 5.1.1 no such user");
+        EXPECT_EQ(c.lastFailure().step, "RCPT TO");
+        EXPECT_EQ(c.lastFailure().reply, "550 5.1.1 no such user");
         EXPECT_TRUE(c.Disconnect());
         const std::vector<std::string> expected = {"MAIL FROM:<velkaro@example.org>",
                                                    "RCPT TO:<ops@example.org>", "QUIT"};
@@ -191,7 +191,7 @@ TEST(CSMTPConnection, RecipientRefusedOrForwarded) {
         });
         CSMTPConnection c(kShort);
         ASSERT_TRUE(c.Connect("127.0.0.1", session.server.port()));
-        EXPECT_TRUE(c.Send(sampleMessage())) << c.LastFailure().reply;
+        EXPECT_TRUE(c.Send(sampleMessage())) << c.lastFailure().reply;
         EXPECT_TRUE(c.Disconnect());
         const auto& seen = session.serverSaw();
         ASSERT_GE(seen.size(), 2u);
@@ -209,8 +209,8 @@ TEST(CSMTPConnection, SilentServerFailsWithinTheLimit) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(c.Connect("127.0.0.1", session.server.port()));
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(c.LastFailure().step, "greeting");
-        EXPECT_EQ(c.LastFailure().reply, "no reply from the server in time");
+        EXPECT_EQ(c.lastFailure().step, "greeting");
+        EXPECT_EQ(c.lastFailure().reply, "no reply from the server in time");
         EXPECT_GE(took, 200ms);
         EXPECT_LT(took, 2s);
         // After a silence nothing more is said; the socket is just closed.
@@ -234,7 +234,7 @@ TEST(CSMTPConnection, SilentServerFailsWithinTheLimit) {
         CSMTPConnection c(kShort);
         ASSERT_TRUE(c.Connect("127.0.0.1", session.server.port()));
         EXPECT_FALSE(c.Send(sampleMessage()));
-        EXPECT_EQ(c.LastFailure().step, "message");
+        EXPECT_EQ(c.lastFailure().step, "message");
         EXPECT_FALSE(c.Disconnect());
     }
 }
@@ -276,9 +276,9 @@ TEST(CSMTPConnection, TricklingAndSplitRepliesAreReadWhole) {
         });
         CSMTPConnection client(kShort);
         ASSERT_TRUE(client.Connect("127.0.0.1", session.server.port()))
-            << c.name << ": " << client.LastFailure().step << " " << client.LastFailure().reply;
+            << c.name << ": " << client.lastFailure().step << " " << client.lastFailure().reply;
         // Nothing of the HELO reply is left over to confuse the next command.
-        EXPECT_TRUE(client.Send(sampleMessage())) << c.name << ": " << client.LastFailure().reply;
+        EXPECT_TRUE(client.Send(sampleMessage())) << c.name << ": " << client.lastFailure().reply;
         EXPECT_TRUE(client.Disconnect()) << c.name;
     }
 }
@@ -291,8 +291,8 @@ TEST(CSMTPConnection, ServerClosingMidReplyOrMidMessage) {
         });
         CSMTPConnection c(kShort);
         EXPECT_FALSE(c.Connect("127.0.0.1", session.server.port()));
-        EXPECT_EQ(c.LastFailure().step, "greeting");
-        EXPECT_NE(c.LastFailure().reply.find("closed"), std::string::npos);
+        EXPECT_EQ(c.lastFailure().step, "greeting");
+        EXPECT_NE(c.lastFailure().reply.find("closed"), std::string::npos);
     }
     {
         // The server resets the connection right after 354 while a large message is still
@@ -312,7 +312,7 @@ TEST(CSMTPConnection, ServerClosingMidReplyOrMidMessage) {
         CSMTPConnection c(kShort);
         ASSERT_TRUE(c.Connect("127.0.0.1", session.server.port()));
         EXPECT_FALSE(c.Send(sampleMessage(std::string(1024 * 1024, 'z'))));
-        EXPECT_EQ(c.LastFailure().step, "message");
+        EXPECT_EQ(c.lastFailure().step, "message");
         EXPECT_FALSE(c.Disconnect());
         // The next send on a fresh client after all of this still works: the process lives.
     }
@@ -326,7 +326,7 @@ TEST(CSMTPConnection, EndlessReplyIsCutOff) {
     });
     CSMTPConnection c(kShort);
     EXPECT_FALSE(c.Connect("127.0.0.1", session.server.port()));
-    EXPECT_EQ(c.LastFailure().reply, "the server's reply is too long");
+    EXPECT_EQ(c.lastFailure().reply, "the server's reply is too long");
 }
 
 TEST(CSMTPConnection, AddressesCannotInjectCommands) {
@@ -338,7 +338,7 @@ TEST(CSMTPConnection, AddressesCannotInjectCommands) {
         CSMTPConnection c(kShort);
         ASSERT_TRUE(c.Connect("127.0.0.1", server.port()));
         EXPECT_FALSE(c.Send(m));
-        EXPECT_EQ(c.LastFailure().step, "MAIL FROM");
+        EXPECT_EQ(c.lastFailure().step, "MAIL FROM");
         c.Disconnect();
 
         CMailMessage r = sampleMessage();
@@ -346,7 +346,7 @@ TEST(CSMTPConnection, AddressesCannotInjectCommands) {
         CSMTPConnection d(kShort);
         ASSERT_TRUE(d.Connect("127.0.0.1", server.port()));
         EXPECT_FALSE(d.Send(r));
-        EXPECT_EQ(d.LastFailure().step, "RCPT TO");
+        EXPECT_EQ(d.lastFailure().step, "RCPT TO");
         d.Disconnect();
     }
     server.finishSessions();
