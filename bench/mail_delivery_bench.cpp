@@ -35,7 +35,7 @@ mail::MailServerSettings settings() {
 void BM_ComposeNotification(benchmark::State& state) {
     const auto s = settings();
     for (auto _ : state) {
-        const auto message = mail::ComposeNotificationMail(s, "ops@example.org", kSubject, kBody);
+        const auto message = mail::composeNotificationMail(s, "ops@example.org", kSubject, kBody);
         benchmark::DoNotOptimize(mail::CSMTPConnection::messageData(message));
     }
 }
@@ -46,7 +46,7 @@ void BM_Deliver100Sequential(benchmark::State& state) {
     const auto s = settings();
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
-            const auto r = mail::SendNotificationMail(s, "ops@example.org", kSubject, kBody);
+            const auto r = mail::sendNotificationMail(s, "ops@example.org", kSubject, kBody);
             if (!r.ok) state.SkipWithError(r.failure.reply.c_str());
         }
     }
@@ -64,7 +64,7 @@ void BM_Deliver100Concurrent(benchmark::State& state) {
         for (int t = 0; t < 10; ++t) {
             threads.emplace_back([&] {
                 for (int i = 0; i < 10; ++i) {
-                    mail::SendNotificationMail(s, "ops@example.org", kSubject, kBody);
+                    mail::sendNotificationMail(s, "ops@example.org", kSubject, kBody);
                 }
             });
         }

@@ -53,7 +53,7 @@ void checkHeader(const std::string& encoded, std::string_view value, bool folds)
             check(folds && encoded.compare(i, 3, "\r\n ") == 0);
         }
     }
-    const std::string single = SingleLine(value);
+    const std::string single = singleLine(value);
     bool high = false;
     for (const char c : single) high = high || static_cast<unsigned char>(c) > 127;
     if (!high) return;
@@ -81,19 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Header values in both charsets; a UTF-8 value is made valid first, as the message
     // does, so that words are cut between characters.
     checkHeader(HeaderWordEncode(input, "iso-8859-1"), input, true);
-    const std::string utf8 = ValidUtf8(input);
+    const std::string utf8 = validUtf8(input);
     const std::string subject = HeaderWordEncode(utf8, "utf-8");
     checkHeader(subject, utf8, true);
-    const bool encoded = subject != SingleLine(utf8);
+    const bool encoded = subject != singleLine(utf8);
     for (std::size_t at = encoded ? subject.find("=?") : std::string::npos; at != std::string::npos;
          at = subject.find("=?", at + 2)) {
         const std::size_t end = subject.find("?=", subject.find("?q?", at) + 3);
         check(end != std::string::npos && end + 2 - at <= 75);
         const auto word = DecodeHeaderWords(subject.substr(at, end + 2 - at));
-        check(word.has_value() && ValidUtf8(word->text) == word->text);
+        check(word.has_value() && validUtf8(word->text) == word->text);
         at = end;
     }
-    const std::string name = DisplayNameEncode(utf8, "utf-8");
+    const std::string name = displayNameEncode(utf8, "utf-8");
     checkHeader(name, utf8, true);
     return 0;
 }

@@ -9,19 +9,19 @@
 
 #include "mail/SmtpReply.h"
 
-using velkaro::mail::ScanSmtpReply;
+using velkaro::mail::scanSmtpReply;
 using velkaro::mail::SmtpReplyScan;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const SmtpReplyScan whole = ScanSmtpReply(input);
+    const SmtpReplyScan whole = scanSmtpReply(input);
 
     if (whole.status != SmtpReplyScan::Status::Incomplete) {
         if (whole.length == 0 || whole.length > size || input[whole.length - 1] != '\n') {
             std::abort();
         }
         // The reply is fixed by its own bytes: what follows it changes nothing.
-        const SmtpReplyScan alone = ScanSmtpReply(input.substr(0, whole.length));
+        const SmtpReplyScan alone = scanSmtpReply(input.substr(0, whole.length));
         if (alone.status != whole.status || alone.code != whole.code ||
             alone.length != whole.length || alone.text != whole.text) {
             std::abort();
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string received;
     for (std::size_t i = 0; i < size; ++i) {
         received.push_back(input[i]);
-        const SmtpReplyScan partial = ScanSmtpReply(received);
+        const SmtpReplyScan partial = scanSmtpReply(received);
         const bool done = partial.status != SmtpReplyScan::Status::Incomplete;
         if (done != (whole.status != SmtpReplyScan::Status::Incomplete && i + 1 >= whole.length)) {
             std::abort();

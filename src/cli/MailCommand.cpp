@@ -76,15 +76,15 @@ int runMail(const Context& context, const MailArgs& args) {
         }
         body = std::move(*text);
     }
-    const mail::MailServerSettings server = mail::MailServerSettingsFrom(settings);
+    const mail::MailServerSettings server = mail::mailServerSettingsFrom(settings);
 
     if (args.print) {
-        const auto message = mail::ComposeNotificationMail(server, args.to, subject, body);
+        const auto message = mail::composeNotificationMail(server, args.to, subject, body);
         const std::string data = mail::CSMTPConnection::messageData(message);
         std::fwrite(data.data(), 1, data.size(), stdout);
         return 0;
     }
-    const mail::MailResult result = mail::SendNotificationMail(server, args.to, subject, body);
+    const mail::MailResult result = mail::sendNotificationMail(server, args.to, subject, body);
     if (!result.ok) {
         complain(fmt::format("{} failed ({}:{}): {}", result.failure.step, server.smtpHost,
                              server.smtpPort, printable(result.failure.reply)));

@@ -23,7 +23,7 @@ void CMailBodyPart::appendBody(std::vector<std::string>& out, const std::string*
                         "quoted-printable\r\n\r\n",
                         *parentBoundary, contentType, charset));
     }
-    out.push_back(QuotedPrintableEncode(ToCharset(ValidUtf8(text), charset)));
+    out.push_back(QuotedPrintableEncode(toCharset(validUtf8(text), charset)));
     for (const auto& child : children) {
         child.appendBody(out, &boundary, charset);
     }

@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kPreamble = "This is a multi-part message in MIME format";
 
 bool partFitsLatin1(const CMailBodyPart& part) {
-    if (!FitsLatin1(ValidUtf8(part.text))) {
+    if (!fitsLatin1(validUtf8(part.text))) {
         return false;
     }
     for (const auto& child : part.children) {
@@ -29,12 +29,12 @@ bool partFitsLatin1(const CMailBodyPart& part) {
 // The header form of an address: an encoded or quoted display name when needed, and the
 // address itself always outside any encoded word, where a reader looks for it.
 std::string headerAddress(const CMailAddress& address, std::string_view charset) {
-    std::string mailbox = SingleLine(ToCharset(ValidUtf8(address.address), charset));
+    std::string mailbox = singleLine(toCharset(validUtf8(address.address), charset));
     if (address.name.empty()) {
         return mailbox;
     }
-    const std::string name = ToCharset(ValidUtf8(address.name), charset);
-    return DisplayNameEncode(name, charset) + " <" + mailbox + ">";
+    const std::string name = toCharset(validUtf8(address.name), charset);
+    return displayNameEncode(name, charset) + " <" + mailbox + ">";
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ void CMailMessage::SetBodyText(std::string_view text) {
 }
 
 std::string CMailMessage::charset() const {
-    const auto fits = [](const std::string& text) { return FitsLatin1(ValidUtf8(text)); };
+    const auto fits = [](const std::string& text) { return fitsLatin1(validUtf8(text)); };
     bool all = fits(sender.name) && fits(sender.address) && fits(subject) && fits(mailer) &&
                partFitsLatin1(root_);
     for (const auto& r : recipients) {
@@ -87,7 +87,7 @@ std::string CMailMessage::charset() const {
 std::string CMailMessage::BuildHeader() const {
     const std::string chosen = charset();
     const auto text = [&](const std::string& value) {
-        return HeaderWordEncode(ToCharset(ValidUtf8(value), chosen), chosen);
+        return HeaderWordEncode(toCharset(validUtf8(value), chosen), chosen);
     };
     std::string to;
     for (const auto& r : recipients) {
@@ -102,7 +102,7 @@ std::string CMailMessage::BuildHeader() const {
     header += fmt::format("From: {}\r\n", headerAddress(sender, chosen));
     header += fmt::format("To: {}\r\n", to);
     header += fmt::format("Subject: {}\r\n", text(subject));
-    header += fmt::format("Date: {}\r\n", FormatMailDate(when));
+    header += fmt::format("Date: {}\r\n", formatMailDate(when));
     header += fmt::format("X-Mailer: {}\r\n", text(mailer));
     header += "MIME-Version: 1.0\r\n";
     if (mime_ && !root_.children.empty()) {

@@ -157,7 +157,7 @@ bool CSMTPConnection::readReply(std::string_view step, std::initializer_list<int
     bool scanNeeded = true;
     for (;;) {
         if (scanNeeded) {
-            const SmtpReplyScan scan = ScanSmtpReply(pending_);
+            const SmtpReplyScan scan = scanSmtpReply(pending_);
             if (scan.status == SmtpReplyScan::Status::Malformed) {
                 broken_ = true;
                 return fail(step, fmt::format("malformed reply: {}", scan.text));

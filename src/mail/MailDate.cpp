@@ -13,7 +13,7 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 }  // namespace
 
-std::string FormatMailDate(const std::tm& local, long utcOffsetSeconds) {
+std::string formatMailDate(const std::tm& local, long utcOffsetSeconds) {
     const char sign = utcOffsetSeconds < 0 ? '-' : '+';
     const long magnitude = utcOffsetSeconds < 0 ? -utcOffsetSeconds : utcOffsetSeconds;
     const long minutes = magnitude / 60;
@@ -23,10 +23,10 @@ std::string FormatMailDate(const std::tm& local, long utcOffsetSeconds) {
                        local.tm_hour, local.tm_min, local.tm_sec, sign, minutes / 60, minutes % 60);
 }
 
-std::string FormatMailDate(std::time_t when) {
+std::string formatMailDate(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
-    return FormatMailDate(local, local.tm_gmtoff);
+    return formatMailDate(local, local.tm_gmtoff);
 }
 
 }  // namespace velkaro::mail

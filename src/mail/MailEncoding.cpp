@@ -209,7 +209,7 @@ std::string QuotedPrintableEncode(std::string_view text) {
     }
 }
 
-std::string SingleLine(std::string_view value) {
+std::string singleLine(std::string_view value) {
     std::string out;
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -227,15 +227,15 @@ std::string SingleLine(std::string_view value) {
 }
 
 std::string HeaderWordEncode(std::string_view value, std::string_view charset) {
-    std::string line = SingleLine(value);
+    std::string line = singleLine(value);
     if (!hasHighByte(line)) {
         return line;
     }
     return encodeWords(line, charset, WordContext::Text);
 }
 
-std::string DisplayNameEncode(std::string_view name, std::string_view charset) {
-    std::string line = SingleLine(name);
+std::string displayNameEncode(std::string_view name, std::string_view charset) {
+    std::string line = singleLine(name);
     if (hasHighByte(line)) {
         return encodeWords(line, charset, WordContext::Phrase);
     }

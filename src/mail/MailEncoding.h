@@ -28,9 +28,9 @@ std::string HeaderWordEncode(std::string_view value, std::string_view charset);
 // a byte above 127 (with the stricter character set that RFC 2047 allows in a phrase), a
 // quoted string when it holds characters that would change how the address list reads,
 // else unchanged. Line ends become blanks.
-std::string DisplayNameEncode(std::string_view name, std::string_view charset);
+std::string displayNameEncode(std::string_view name, std::string_view charset);
 
 // `value` with each line end (CR LF, CR or LF) replaced by one blank.
-std::string SingleLine(std::string_view value);
+std::string singleLine(std::string_view value);
 
 }  // namespace velkaro::mail

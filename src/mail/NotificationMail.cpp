@@ -2,13 +2,13 @@
 
 namespace velkaro::mail {
 
-MailServerSettings MailServerSettingsFrom(const AppSettings& settings) {
+MailServerSettings mailServerSettingsFrom(const AppSettings& settings) {
     return MailServerSettings{settings.email.smtpHost.get(),
                               static_cast<int>(settings.effectiveSmtpPort()),
                               settings.email.fromName.get(), settings.email.fromEmail.get()};
 }
 
-CMailMessage ComposeNotificationMail(const MailServerSettings& settings, const std::string& to,
+CMailMessage composeNotificationMail(const MailServerSettings& settings, const std::string& to,
                                      const std::string& subject, const std::string& body) {
     CMailMessage message;
     message.EnableMime();
@@ -19,13 +19,13 @@ CMailMessage ComposeNotificationMail(const MailServerSettings& settings, const s
     return message;
 }
 
-MailResult SendNotificationMail(const MailServerSettings& settings, const std::string& to,
+MailResult sendNotificationMail(const MailServerSettings& settings, const std::string& to,
                                 const std::string& subject, const std::string& body,
                                 const SmtpTimeouts& timeouts) {
     CSMTPConnection connection(timeouts);
     MailResult result;
     if (connection.Connect(settings.smtpHost, settings.smtpPort)) {
-        const CMailMessage message = ComposeNotificationMail(settings, to, subject, body);
+        const CMailMessage message = composeNotificationMail(settings, to, subject, body);
         result.ok = connection.Send(message);
         // The message is delivered once the server accepted it; a failed QUIT does not
         // undo that.

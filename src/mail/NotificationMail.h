@@ -18,7 +18,7 @@ struct MailServerSettings {
 };
 
 // The four values as the settings hold them now (the port as its effective value).
-MailServerSettings MailServerSettingsFrom(const AppSettings& settings);
+MailServerSettings mailServerSettingsFrom(const AppSettings& settings);
 
 struct MailResult {
     bool ok = false;
@@ -27,13 +27,13 @@ struct MailResult {
 
 // The message a notification sends: MIME, one recipient without display name, the
 // sender from the settings, the given subject and body (tags already replaced).
-CMailMessage ComposeNotificationMail(const MailServerSettings& settings, const std::string& to,
+CMailMessage composeNotificationMail(const MailServerSettings& settings, const std::string& to,
                                      const std::string& subject, const std::string& body);
 
 // Composes and delivers one notification on a connection of its own: connect, send,
 // disconnect. The result names the first step that failed and the server's reply.
 // Safe to call from several threads at once.
-MailResult SendNotificationMail(const MailServerSettings& settings, const std::string& to,
+MailResult sendNotificationMail(const MailServerSettings& settings, const std::string& to,
                                 const std::string& subject, const std::string& body,
                                 const SmtpTimeouts& timeouts = {});
 

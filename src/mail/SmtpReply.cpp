@@ -10,7 +10,7 @@ bool isDigit(char c) {
 
 }  // namespace
 
-SmtpReplyScan ScanSmtpReply(std::string_view received) {
+SmtpReplyScan scanSmtpReply(std::string_view received) {
     SmtpReplyScan scan;
     std::size_t start = 0;
     for (;;) {

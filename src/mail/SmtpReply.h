@@ -22,6 +22,6 @@ struct SmtpReplyScan {
 // Scans `received` for one reply. A reply is complete at its last line: the first line
 // whose fourth character is not "-" (RFC 5321: "250-..." continues, "250 ..." or "250"
 // ends). That line's code decides. Lines end in CR LF; a bare LF is accepted too.
-SmtpReplyScan ScanSmtpReply(std::string_view received);
+SmtpReplyScan scanSmtpReply(std::string_view received);
 
 }  // namespace velkaro::mail

@@ -75,7 +75,7 @@ bool forEachCharacter(std::string_view text, Visit visit) {
 
 }  // namespace
 
-std::string ValidUtf8(std::string_view text) {
+std::string validUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     forEachCharacter(text, [&](std::string_view bytes, std::uint32_t codePoint) {
@@ -85,12 +85,12 @@ std::string ValidUtf8(std::string_view text) {
     return out;
 }
 
-bool FitsLatin1(std::string_view text) {
+bool fitsLatin1(std::string_view text) {
     return forEachCharacter(
         text, [](std::string_view, std::uint32_t codePoint) { return codePoint <= 0xFF; });
 }
 
-std::string Utf8ToLatin1(std::string_view text) {
+std::string utf8ToLatin1(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     forEachCharacter(text, [&](std::string_view, std::uint32_t codePoint) {
@@ -100,8 +100,8 @@ std::string Utf8ToLatin1(std::string_view text) {
     return out;
 }
 
-std::string ToCharset(std::string_view text, std::string_view charset) {
-    return charset == kLatin1Charset ? Utf8ToLatin1(text) : std::string(text);
+std::string toCharset(std::string_view text, std::string_view charset) {
+    return charset == kLatin1Charset ? utf8ToLatin1(text) : std::string(text);
 }
 
 }  // namespace velkaro::mail

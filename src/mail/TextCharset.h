@@ -13,15 +13,15 @@ inline constexpr std::string_view kUtf8Charset = "utf-8";
 // `text` with every malformed UTF-8 sequence (stray continuation bytes, overlong forms,
 // surrogates, truncated sequences) replaced by U+FFFD, so that what is sent is valid in
 // the charset the message names.
-std::string ValidUtf8(std::string_view text);
+std::string validUtf8(std::string_view text);
 
 // True when every character of the (valid) UTF-8 `text` lies below U+0100.
-bool FitsLatin1(std::string_view text);
+bool fitsLatin1(std::string_view text);
 
 // The (valid) UTF-8 `text` as ISO-8859-1; characters above U+00FF become "?".
-std::string Utf8ToLatin1(std::string_view text);
+std::string utf8ToLatin1(std::string_view text);
 
 // The (valid) UTF-8 `text` in `charset` (one of the two above).
-std::string ToCharset(std::string_view text, std::string_view charset);
+std::string toCharset(std::string_view text, std::string_view charset);
 
 }  // namespace velkaro::mail

@@ -38,7 +38,7 @@ public:
         VisualNotifier& visual;
         AudioNotifier& audio;
         std::function<NoticeSettings()> settings;  // read when an e-mail is sent
-        MailSender send = &mail::SendNotificationMail;
+        MailSender send = &mail::sendNotificationMail;
         mail::SmtpTimeouts timeouts = {};
     };
 

@@ -34,7 +34,7 @@ protected:
         const MailServerSettings settings{"127.0.0.1", sink_->port(), fromName,
                                           "velkaro@example.org"};
         const MailResult r =
-            SendNotificationMail(settings, "ops@example.org", subject, body, SmtpTimeouts{5s, 10s});
+            sendNotificationMail(settings, "ops@example.org", subject, body, SmtpTimeouts{5s, 10s});
         EXPECT_TRUE(r.ok) << r.failure.step << ": " << r.failure.reply;
         EXPECT_EQ(sink_->stored(), before + 1);
         if (!r.ok || sink_->stored() != before + 1) return {};

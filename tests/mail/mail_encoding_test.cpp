@@ -146,7 +146,7 @@ TEST(HeaderWordEncode, LongValuesBecomeSeveralWordsThatReadBack) {
         // Each word on its own is whole UTF-8: no character is cut between two words.
         const auto alone = DecodeHeaderWords(word);
         ASSERT_TRUE(alone.has_value());
-        EXPECT_EQ(ValidUtf8(alone->text), alone->text) << word;
+        EXPECT_EQ(validUtf8(alone->text), alone->text) << word;
         start = end;
         ++words;
     }
@@ -159,7 +159,7 @@ TEST(HeaderWordEncode, LongValuesBecomeSeveralWordsThatReadBack) {
     EXPECT_EQ(decoded->charset, "utf-8");
 }
 
-TEST(DisplayNameEncode, Forms) {
+TEST(displayNameEncode, Forms) {
     const Case cases[] = {
         {"plain", "Velkaro", "Velkaro"},
         {"comma would split the list", "Ops, Night", "\"Ops, Night\""},
@@ -168,21 +168,21 @@ TEST(DisplayNameEncode, Forms) {
         {"line end", "Night\r\nBcc: x", "\"Night Bcc: x\""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DisplayNameEncode(c.input, "iso-8859-1"), c.expected) << c.name;
+        EXPECT_EQ(displayNameEncode(c.input, "iso-8859-1"), c.expected) << c.name;
     }
 }
 
 TEST(TextCharset, FitsAndTranscodes) {
-    EXPECT_TRUE(FitsLatin1("St\xC3\xB6rung"));
-    EXPECT_FALSE(FitsLatin1("\xE2\x82\xAC"));
-    EXPECT_FALSE(FitsLatin1("\xF6"));  // not UTF-8 at all
-    EXPECT_EQ(Utf8ToLatin1("St\xC3\xB6rung \xC3\xBF"), "St\xF6rung \xFF");
-    EXPECT_EQ(Utf8ToLatin1("\xE2\x82\xAC"), "?");
-    EXPECT_EQ(ValidUtf8("ok \xC3\xB6"), "ok \xC3\xB6");
-    EXPECT_EQ(ValidUtf8("\xF6x"), "\xEF\xBF\xBDx");
-    EXPECT_EQ(ValidUtf8("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // overlong "/"
-    EXPECT_EQ(ValidUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
-    EXPECT_EQ(ValidUtf8("\xE2\x82"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // cut short
+    EXPECT_TRUE(fitsLatin1("St\xC3\xB6rung"));
+    EXPECT_FALSE(fitsLatin1("\xE2\x82\xAC"));
+    EXPECT_FALSE(fitsLatin1("\xF6"));  // not UTF-8 at all
+    EXPECT_EQ(utf8ToLatin1("St\xC3\xB6rung \xC3\xBF"), "St\xF6rung \xFF");
+    EXPECT_EQ(utf8ToLatin1("\xE2\x82\xAC"), "?");
+    EXPECT_EQ(validUtf8("ok \xC3\xB6"), "ok \xC3\xB6");
+    EXPECT_EQ(validUtf8("\xF6x"), "\xEF\xBF\xBDx");
+    EXPECT_EQ(validUtf8("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // overlong "/"
+    EXPECT_EQ(validUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+    EXPECT_EQ(validUtf8("\xE2\x82"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // cut short
 }
 
 }  // namespace

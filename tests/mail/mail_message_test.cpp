@@ -40,7 +40,7 @@ TEST(CMailMessage, NotificationDataHasTheFixedShape) {
               "To: ops@example.org\r\n"
               "Subject: CPU high\r\n"
               "Date: " +
-                  FormatMailDate(1021637002) +
+                  formatMailDate(1021637002) +
                   "\r\n"
                   "X-Mailer: CSMTPConnection v2.17\r\n"
                   "MIME-Version: 1.0\r\n"
@@ -135,7 +135,7 @@ TEST(CMailMessage, DisplayNameIsEncodedAloneAddressOutside) {
               std::string::npos);
 }
 
-TEST(FormatMailDate, EnglishNamesAndNumericZone) {
+TEST(formatMailDate, EnglishNamesAndNumericZone) {
     std::tm t{};
     t.tm_year = 2002 - 1900;
     t.tm_mon = 4;
@@ -144,29 +144,29 @@ TEST(FormatMailDate, EnglishNamesAndNumericZone) {
     t.tm_hour = 14;
     t.tm_min = 3;
     t.tm_sec = 22;
-    EXPECT_EQ(FormatMailDate(t, 7200), "Fri, 17 May 2002 14:03:22 +0200");
-    EXPECT_EQ(FormatMailDate(t, 19800), "Fri, 17 May 2002 14:03:22 +0530");
-    EXPECT_EQ(FormatMailDate(t, -12600), "Fri, 17 May 2002 14:03:22 -0330");
-    EXPECT_EQ(FormatMailDate(t, 0), "Fri, 17 May 2002 14:03:22 +0000");
+    EXPECT_EQ(formatMailDate(t, 7200), "Fri, 17 May 2002 14:03:22 +0200");
+    EXPECT_EQ(formatMailDate(t, 19800), "Fri, 17 May 2002 14:03:22 +0530");
+    EXPECT_EQ(formatMailDate(t, -12600), "Fri, 17 May 2002 14:03:22 -0330");
+    EXPECT_EQ(formatMailDate(t, 0), "Fri, 17 May 2002 14:03:22 +0000");
     t.tm_mday = 5;
     t.tm_hour = 4;
     t.tm_wday = 0;
     t.tm_mon = 0;
-    EXPECT_EQ(FormatMailDate(t, -36000), "Sun, 05 Jan 2002 04:03:22 -1000");
+    EXPECT_EQ(formatMailDate(t, -36000), "Sun, 05 Jan 2002 04:03:22 -1000");
 }
 
 // The zone of a moment includes daylight saving when it is in effect then. A POSIX TZ
 // rule needs no zone database.
-TEST(FormatMailDate, ZoneOfTheMomentWithDaylightSaving) {
+TEST(formatMailDate, ZoneOfTheMomentWithDaylightSaving) {
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
-    EXPECT_EQ(FormatMailDate(1021637002), "Fri, 17 May 2002 14:03:22 +0200");  // summer
-    EXPECT_EQ(FormatMailDate(1011276202), "Thu, 17 Jan 2002 15:03:22 +0100");  // winter
+    EXPECT_EQ(formatMailDate(1021637002), "Fri, 17 May 2002 14:03:22 +0200");  // summer
+    EXPECT_EQ(formatMailDate(1011276202), "Thu, 17 Jan 2002 15:03:22 +0100");  // winter
     setenv("TZ", "UTC0", 1);
     tzset();
-    EXPECT_EQ(FormatMailDate(1021637002), "Fri, 17 May 2002 12:03:22 +0000");
+    EXPECT_EQ(formatMailDate(1021637002), "Fri, 17 May 2002 12:03:22 +0000");
     if (old) {
         setenv("TZ", saved.c_str(), 1);
     } else {

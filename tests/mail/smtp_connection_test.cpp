@@ -373,7 +373,7 @@ TEST(CSMTPConnection, BodyLinesWithPeriodsDoNotEndTheMessage) {
     EXPECT_NE(data.find("--\r\n"), std::string::npos) << "the closing delimiter arrived";
 }
 
-TEST(SendNotificationMail, ConcurrentDeliveriesEachUseTheirOwnConnection) {
+TEST(sendNotificationMail, ConcurrentDeliveriesEachUseTheirOwnConnection) {
     std::mutex guard;
     std::vector<std::string> messages;
     ScriptedSmtpServer server([&](ServerSession& s) {
@@ -389,7 +389,7 @@ TEST(SendNotificationMail, ConcurrentDeliveriesEachUseTheirOwnConnection) {
         std::vector<std::jthread> threads;
         for (int i = 0; i < kThreads; ++i) {
             threads.emplace_back([&, i] {
-                results[i] = SendNotificationMail(settings, "ops@example.org",
+                results[i] = sendNotificationMail(settings, "ops@example.org",
                                                   "alert " + std::to_string(i), "body", kShort);
             });
         }
@@ -402,13 +402,13 @@ TEST(SendNotificationMail, ConcurrentDeliveriesEachUseTheirOwnConnection) {
     EXPECT_EQ(messages.size(), static_cast<std::size_t>(kThreads));
 }
 
-TEST(SendNotificationMail, ReportsTheFailedStepAndReply) {
+TEST(sendNotificationMail, ReportsTheFailedStepAndReply) {
     Session session([](ServerSession& s, std::vector<std::string>& seen) {
         rcptServer(s, seen, "550 5.7.1 relaying denied\r\n");
     });
     const MailServerSettings settings{"127.0.0.1", session.server.port(), "Velkaro",
                                       "velkaro@example.org"};
-    const MailResult r = SendNotificationMail(settings, "ops@example.org", "s", "b", kShort);
+    const MailResult r = sendNotificationMail(settings, "ops@example.org", "s", "b", kShort);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.failure.step, "RCPT TO");
     EXPECT_EQ(r.failure.reply, "550 5.7.1 relaying denied");

@@ -9,7 +9,7 @@ namespace {
 
 using Status = SmtpReplyScan::Status;
 
-TEST(ScanSmtpReply, ReadsUpToTheLastLine) {
+TEST(scanSmtpReply, ReadsUpToTheLastLine) {
     struct Case {
         const char* name;
         std::string received;
@@ -34,7 +34,7 @@ TEST(ScanSmtpReply, ReadsUpToTheLastLine) {
         {"empty line", "\r\n", Status::Malformed, -1, 2},
     };
     for (const auto& c : cases) {
-        const SmtpReplyScan scan = ScanSmtpReply(c.received);
+        const SmtpReplyScan scan = scanSmtpReply(c.received);
         EXPECT_EQ(scan.status, c.status) << c.name;
         EXPECT_EQ(scan.code, c.code) << c.name;
         if (c.status != Status::Incomplete) {
@@ -43,8 +43,8 @@ TEST(ScanSmtpReply, ReadsUpToTheLastLine) {
     }
 }
 
-TEST(ScanSmtpReply, TextKeepsEveryLine) {
-    const SmtpReplyScan scan = ScanSmtpReply("250-first\r\n250-second\r\n250 third\r\nextra");
+TEST(scanSmtpReply, TextKeepsEveryLine) {
+    const SmtpReplyScan scan = scanSmtpReply("250-first\r\n250-second\r\n250 third\r\nextra");
     EXPECT_EQ(scan.text, "250-first\r\n250-second\r\n250 third");
 }
 

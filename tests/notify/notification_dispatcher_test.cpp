@@ -9,8 +9,8 @@
 #include "monitor/MonitorState.h"
 #include "notify/NoticeRunners.h"
 #include "notify/NotificationDispatcher.h"
-#include "support/FakeClock.h"
 #include "records/EventLog.h"
+#include "support/FakeClock.h"
 
 namespace velkaro {
 namespace {
@@ -102,7 +102,7 @@ protected:
                                         visual_,
                                         audio_,
                                         [this] { return settings(); },
-                                        &mail::SendNotificationMail,
+                                        &mail::sendNotificationMail,
                                         {std::chrono::seconds(5), std::chrono::seconds(10)}}};
     int observer_ = 0;
     mutable std::mutex mutex_;

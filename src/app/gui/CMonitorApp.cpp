@@ -5,13 +5,13 @@
 #include <csignal>
 #include <optional>
 
-#include "base/AppSettings.h"
 #include "app/StartupSettings.h"
 #include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"
 #include "app/gui/EngineWiring.h"
 #include "app/gui/PlatformCheck.h"
 #include "app/gui/QuitOnSignal.h"
+#include "base/AppSettings.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
 #include "monitor/gui/CMonitorDlg.h"
@@ -124,7 +124,7 @@ int CMonitorApp::run(const QStringList& arguments) {
         QApplication::quit();
     };
     QObject::connect(p.window.get(), &CMonitorDlg::exitRequested, p.window.get(), endRun);
-    QuitOnSignal quitOnSignal(endRun);
+    QuitOnSignal QuitOnSignal(endRun);
     p.window->setCommandHandler(res::kCmdAbout, [&p] {
         ui::CAboutDlg about(p.window->isVisible() ? p.window.get() : nullptr);
         about.exec();
