@@ -14,15 +14,16 @@
 
 namespace velkaro {
 
+inline constexpr std::string_view kExampleSmtpHost = "smtp.example.com";
+inline constexpr std::uint32_t kDefaultSmtpPort = 25;
+inline constexpr std::string_view kExampleFromEmail = "admin@example.com";
+inline constexpr std::string_view kExampleScriptUrl = "http://www.example.com/cgi-bin/script.pl";
+
 // The in-memory settings, loaded once at start-up and afterwards changed only by the
 // dialogs that own them. Worker threads read the fields without a lock: numbers are
 // atomics, texts are SharedText. Field names are the registry value names in lower camel
 // case, grouped by their key. Each stored field has its row in the settings table
 // (base/SettingsTable.cpp), which gives its key, name, default and range.
-inline constexpr std::string_view kExampleSmtpHost = "smtp.example.com";
-inline constexpr std::uint32_t kDefaultSmtpPort = 25;
-inline constexpr std::string_view kExampleFromEmail = "admin@example.com";
-inline constexpr std::string_view kExampleScriptUrl = "http://www.example.com/cgi-bin/script.pl";
 
 struct GeneralSettings {  // Settings\General
     SettingWord balloonTipsActive;
