@@ -6,21 +6,6 @@ namespace velkaro {
 
 namespace {
 
-constexpr std::array<ResourceNames, kResourceCount> kNames = {{
-    {"CpuLoadTrig", "#CPULOAD#", "CPULOAD", "CPU Load (%)"},
-    {"CpuProcessTrig", "#CPUPROCESS#", "CPUPROCESS", "CPU Processes"},
-    {"CpuThreadTrig", "#CPUTHREAD#", "CPUTHREAD", "CPU Threads"},
-    {"MemUsedTrig", "#MEMUSED#", "MEMUSED", "Memory Used (MB)"},
-    {"MemPagesTrig", "#MEMPAGES#", "MEMPAGES", "Memory Pages/sec"},
-    {"MemPagefileTrig", "#MEMPAGEFILE#", "MEMPAGEFILE", "Memory Pagefile (%)"},
-    {"DiskReadTrig", "#DISKREAD#", "DISKREAD", "Disk Read (%)"},
-    {"DiskWriteTrig", "#DISKWRITE#", "DISKWRITE", "Disk Write (%)"},
-    {"DiskTotalTrig", "#DISKTOTAL#", "DISKTOTAL", "Disk Total (kB/s)"},
-    {"NetworkRxTrig", "#NETRECEIVE#", "NETRECEIVE", "Network Receive (kB/s)"},
-    {"NetworkTxTrig", "#NETSEND#", "NETSEND", "Network Send (kB/s)"},
-    {"NetworkTotalTrig", "#NETTOTAL#", "NETTOTAL", "Network Total (kB/s)"},
-}};
-
 std::int64_t fieldValue(const ResourceSample& s, ResourceKind kind) {
     switch (kind) {
         case ResourceKind::CpuLoad:
@@ -55,10 +40,6 @@ std::int64_t fieldValue(const ResourceSample& s, ResourceKind kind) {
 
 ResourceGroup groupOf(ResourceKind kind) {
     return static_cast<ResourceGroup>(indexOf(kind) / 3);
-}
-
-const ResourceNames& namesOf(ResourceKind kind) {
-    return kNames.at(indexOf(kind));
 }
 
 std::int64_t ResourceSample::value(ResourceKind kind) const {
