@@ -185,14 +185,9 @@ bool instanceList(HostContext& h, const Metric& m, InstanceList& out, Status& st
     return true;
 }
 
-// One fetch of a few metrics over all their instances, outside any query.
-pmResult* fetchAll(HostContext& h, const std::vector<const Metric*>& metrics,
-                   std::atomic<long>& fetches, Status& status) {
-    std::vector<pmID> ids;
-    for (const Metric* m : metrics) {
-        ids.push_back(m->id);
-        if (m->desc.indom != PM_INDOM_NULL) pmAddProfile(m->desc.indom, 0, nullptr);
-    }
+// One pmFetch of the metrics in the current context's profile; nullptr on failure.
+pmResult* fetch(HostContext& h, std::vector<pmID>& ids, std::atomic<long>& fetches,
+                Status& status) {
     pmResult* r = nullptr;
     const int e = pmFetch(static_cast<int>(ids.size()), ids.data(), &r);
     ++fetches;
@@ -202,6 +197,17 @@ pmResult* fetchAll(HostContext& h, const std::vector<const Metric*>& metrics,
         return nullptr;
     }
     return r;
+}
+
+// One fetch of a few metrics over all their instances, outside any query.
+pmResult* fetchAll(HostContext& h, const std::vector<const Metric*>& metrics,
+                   std::atomic<long>& fetches, Status& status) {
+    std::vector<pmID> ids;
+    for (const Metric* m : metrics) {
+        ids.push_back(m->id);
+        if (m->desc.indom != PM_INDOM_NULL) pmAddProfile(m->desc.indom, 0, nullptr);
+    }
+    return fetch(h, ids, fetches, status);
 }
 
 // Counters of processes are per instance, one instance a pid.
@@ -572,13 +578,9 @@ Status PcpSource::collectHost(HostContext& h, const std::vector<pcp::Counter*>& 
     if (pmUseContext(h.ctx) < 0) return PDH_CSTATUS_NO_MACHINE;
     std::vector<pmID> ids = metricIdsOf(counters);
     profileWatchedProcesses(counters);
-    pmResult* r = nullptr;
-    const int e = pmFetch(static_cast<int>(ids.size()), ids.data(), &r);
-    ++fetches_;
-    if (e < 0) {
-        if (isConnectionError(e)) h.lost = true;
-        return isConnectionError(e) ? PDH_CSTATUS_NO_MACHINE : statusOf(e);
-    }
+    Status s = kSuccess;
+    pmResult* r = fetch(h, ids, fetches_, s);
+    if (r == nullptr) return s;
     ValueSets sets;
     for (int i = 0; i < r->numpmid; ++i) sets[r->vset[i]->pmid] = r->vset[i];
     const std::uint64_t now = nanos(r->timestamp);
@@ -593,13 +595,8 @@ Status PcpSource::formattedLarge(CounterHandle counter, std::int64_t& value) {
     const auto* entry = handles_.findCounter(counter);
     if (entry == nullptr) return PDH_INVALID_HANDLE;
     const pcp::Counter& c = *entry->data;
-    if (handles_.queryOf(*entry).data.collections == 0 ||
-        (c.status == kSuccess && !c.rate.hasReading())) {
-        return PDH_INVALID_DATA;
-    }
-    if (c.status != kSuccess) return c.status;
-    value = c.rate.value(c.kind->form, c.cores);
-    return kSuccess;
+    return formattedValue(c.rate, c.status, handles_.queryOf(*entry).data.collections, c.kind->form,
+                          c.cores, value);
 }
 
 Status PcpSource::lookupNameByIndex(const std::string& machine, std::uint32_t index,

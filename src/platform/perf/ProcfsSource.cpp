@@ -425,13 +425,8 @@ Status ProcfsSource::formattedLarge(CounterHandle counter, std::int64_t& value) 
     const auto* entry = handles_.findCounter(counter);
     if (entry == nullptr) return PDH_INVALID_HANDLE;
     const Counter& c = entry->data;
-    if (handles_.queryOf(*entry).data.collections == 0 ||
-        (c.status == kSuccess && !c.rate.hasReading())) {
-        return PDH_INVALID_DATA;
-    }
-    if (c.status != kSuccess) return c.status;
-    value = c.rate.value(c.kind->form, cores_);
-    return kSuccess;
+    return formattedValue(c.rate, c.status, handles_.queryOf(*entry).data.collections, c.kind->form,
+                          cores_, value);
 }
 
 Status ProcfsSource::lookupNameByIndex(const std::string& /*machine*/, std::uint32_t index,
