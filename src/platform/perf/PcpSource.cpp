@@ -362,6 +362,7 @@ std::vector<std::string> processorInstances(const InstanceList& list) {
     }
     std::sort(numbers.begin(), numbers.end());
     std::vector<std::string> out;
+    out.reserve(numbers.size());
     for (int n : numbers) out.push_back(std::to_string(n));
     return out;
 }
