@@ -34,25 +34,17 @@ BoxModels::BoxModels(MonitorView& view, RegistryStore& store) : view_(view), sto
 }
 
 BoxModel& BoxModels::boxOf(InstanceBox box) {
-    switch (box) {
-        case InstanceBox::Processor:
-            return processor_;
-        case InstanceBox::Disk:
-            return disk_;
-        case InstanceBox::Network:
-            break;
-    }
-    return network_;
+    return instanceBoxes_[static_cast<std::size_t>(box)];
 }
 
 const BoxModel& BoxModels::boxOf(InstanceBox box) const {
-    return const_cast<BoxModels*>(this)->boxOf(box);  // NOLINT: same object, read only
+    return instanceBoxes_[static_cast<std::size_t>(box)];
 }
 
 void BoxModels::clearInstances() {
-    processor_.clear();
-    disk_.clear();
-    network_.clear();
+    for (BoxModel& box : instanceBoxes_) {
+        box.clear();
+    }
 }
 
 void BoxModels::fillInstanceBox(InstanceBox box, const std::vector<std::string>& names,
@@ -75,15 +67,15 @@ void BoxModels::fillInstanceBox(InstanceBox box, const std::vector<std::string>&
 }
 
 void BoxModels::fillNetworkBox(const std::vector<std::string>& names) {
+    BoxModel& model = boxOf(InstanceBox::Network);
     for (const std::string& name : names) {
         const std::string shown = shownInterface(name);
         if (!contains(shown, "Loopback")) {
-            network_.add(shown);
+            model.add(shown);
         }
     }
     // A loopback listed first selects nothing.
-    network_.select(names.empty() ? std::nullopt
-                                  : network_.findPrefix(shownInterface(names.front())));
+    model.select(names.empty() ? std::nullopt : model.findPrefix(shownInterface(names.front())));
     showBox(InstanceBox::Network);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -56,9 +57,7 @@ private:
 
     MonitorView& view_;
     RegistryStore& store_;
-    BoxModel processor_;
-    BoxModel disk_;
-    BoxModel network_;
+    std::array<BoxModel, 3> instanceBoxes_;  // in the order of InstanceBox
     BoxModel top10_;
     mutable std::mutex choiceMutex_;
     std::optional<std::string> top10ChoiceForRun_;

@@ -42,16 +42,12 @@ constexpr BoxCounter kNetworkCounters[] = {
     {&CounterSet::netReceive, ix::NetworkInterface, ix::BytesReceivedPerSec},
     {&CounterSet::netSend, ix::NetworkInterface, ix::BytesSentPerSec}};
 
+// In the order of InstanceBox.
+constexpr std::span<const BoxCounter> kBoxCounters[] = {kProcessorCounters, kDiskCounters,
+                                                        kNetworkCounters};
+
 std::span<const BoxCounter> countersOf(InstanceBox box) {
-    switch (box) {
-        case InstanceBox::Processor:
-            return kProcessorCounters;
-        case InstanceBox::Disk:
-            return kDiskCounters;
-        case InstanceBox::Network:
-            break;
-    }
-    return kNetworkCounters;
+    return kBoxCounters[static_cast<std::size_t>(box)];
 }
 
 // The host's instance name for a box's text: "All" stands for "_Total", and the network
