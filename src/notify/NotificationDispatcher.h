@@ -2,13 +2,10 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 #include "base/WorkerSet.h"
 #include "mail/NotificationMail.h"
