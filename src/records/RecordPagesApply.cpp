@@ -34,34 +34,29 @@ void switchFile(const FileSwitch& s, const std::function<void()>& turnOn,
 
 }  // namespace
 
-LogFileCopy logFileCopyOf(const AppSettings& settings) {
+EventLogSettings eventLogSettingsOf(const AppSettings& settings) {
     return {settings.logFile.logActive.load(), settings.logFile.logDetails.load(),
             settings.logFile.logFilename.get()};
 }
 
-EventLogSettings eventLogSettingsOf(const AppSettings& settings) {
-    const LogFileCopy c = logFileCopyOf(settings);
-    return {c.logActive, c.logDetails, c.logFilename};
-}
-
 void applyLogFileSettings(AppSettings& settings, RegistryStore& store, EventLog& log,
-                          const LogFileCopy& page) {
-    const LogFileCopy inForce = logFileCopyOf(settings);
+                          const EventLogSettings& page) {
+    const EventLogSettings inForce = eventLogSettingsOf(settings);
     // The markers pass the selection in force before the change.
     const auto moveTo = [&](const std::string& name) {
         settings.logFile.logActive.store(1);
         settings.logFile.logFilename.set(name);
-        log.configure({1, inForce.logDetails, name});
+        log.configure({1, inForce.details, name});
     };
     switchFile(
-        {inForce.logActive == 1, inForce.logFilename, page.logActive == 1, page.logFilename},
-        [&] { moveTo(page.logFilename); }, [&] { moveTo(page.logFilename); },
+        {inForce.active == 1, inForce.filename, page.active == 1, page.filename},
+        [&] { moveTo(page.filename); }, [&] { moveTo(page.filename); },
         [&] { log.write(EventCategory::Information, "Log started"); },
         [&] { log.write(EventCategory::Information, "Log ended"); });
     settings.save(store, SettingWrites()
-                             .word(SettingId::LogActive, page.logActive)
-                             .word(SettingId::LogDetails, page.logDetails)
-                             .text(SettingId::LogFilename, page.logFilename));
+                             .word(SettingId::LogActive, page.active)
+                             .word(SettingId::LogDetails, page.details)
+                             .text(SettingId::LogFilename, page.filename));
     log.configure(eventLogSettingsOf(settings));
 }
 

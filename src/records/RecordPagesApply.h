@@ -10,21 +10,14 @@ namespace velkaro {
 class AppSettings;
 class RegistryStore;
 
-// The Log File page's working copy.
-struct LogFileCopy {
-    std::uint32_t logActive = 0;
-    std::uint32_t logDetails = 15;
-    std::string logFilename;
-};
-LogFileCopy logFileCopyOf(const AppSettings& settings);
-// The log's settings as AppSettings holds them.
+// The log's settings as AppSettings holds them: also the Log File page's working copy.
 EventLogSettings eventLogSettingsOf(const AppSettings& settings);
 
 // The Log File page confirmed. "Log started" and "Log ended" frame the change (switched
 // on, off, or moved to another file), filtered by the categories selected before it; then
 // LogActive, LogDetails and LogFilename are stored in one commit and the log follows them.
 void applyLogFileSettings(AppSettings& settings, RegistryStore& store, EventLog& log,
-                          const LogFileCopy& page);
+                          const EventLogSettings& page);
 
 // The Report page's working copy.
 struct ReportCopy {

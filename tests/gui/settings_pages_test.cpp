@@ -4,10 +4,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QToolTip>
+#include <cstdlib>
 
 #include "app/gui/SettingsSheets.h"
 #include "base/RegistryKey.h"
@@ -62,15 +65,42 @@ protected:
     std::unique_ptr<ui::CMyPropertySheet> sheet;
 };
 
+// With VELKARO_SHEET_SCREENSHOTS=<folder> on an X display, each page is also saved as
+// <folder>/settings-<page>.png, framed by the window manager (ImageMagick's import).
 TEST_F(GlobalSheetTest, TheSheetHasItsFivePagesInOrder) {
+    const char* shots = std::getenv("VELKARO_SHEET_SCREENSHOTS");
+    if (shots != nullptr) {  // values worth showing
+        f.settings.logFile.logActive.store(1);
+        f.settings.logFile.logDetails.store(7);
+        f.settings.logFile.logFilename.set((f.dir / "velkaro.log").string());
+        f.settings.report.reportActive.store(1);
+        f.settings.report.reportInterval.store(15);
+        f.settings.report.reportFilename.set((f.dir / "report.txt").string());
+        f.settings.trigger(ResourceKind::CpuLoad).store(90);
+        f.settings.trigger(ResourceKind::MemUsed).store(1800);
+    }
     open();
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Global Settings"));
     ASSERT_EQ(sheet->pageCount(), 5);
     const char* titles[] = {"General", "Statistics", "Triggers", "Log File", "Report"};
+    const char* files[] = {"general", "statistics", "triggers", "log-file", "report"};
     const int dialogs[] = {157, 156, 155, 160, 162};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(sheet->page(i)->title(), QString::fromLatin1(titles[i]));
         EXPECT_EQ(sheet->page(i)->dialogId(), dialogs[i]);
+        ASSERT_TRUE(sheet->setActivePage(i));
+        EXPECT_TRUE(sheet->page(i)->isVisible());
+        if (shots != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            sheet->raise();
+            sheet->activateWindow();
+            QTest::qWait(400);  // let the window manager draw the frame
+            const QString file = QStringLiteral("%1/settings-%2.png")
+                                     .arg(QString::fromLocal8Bit(shots), QLatin1String(files[i]));
+            EXPECT_EQ(QProcess::execute(QStringLiteral("import"),
+                                        {QStringLiteral("-window"), QString::number(sheet->winId()),
+                                         QStringLiteral("-frame"), file}),
+                      0);
+        }
     }
 }
 

@@ -131,7 +131,7 @@ TEST_F(RecordPagesApplyTest, TheMarkersPassTheSelectionInForceBeforeTheChange) {
     struct Case {
         const char* name;
         std::uint32_t activeBefore, detailsBefore;
-        LogFileCopy page;  // filename filled below
+        EventLogSettings page;  // filename filled below
         bool toNewFile;
     };
     const Case cases[] = {
@@ -144,12 +144,12 @@ TEST_F(RecordPagesApplyTest, TheMarkersPassTheSelectionInForceBeforeTheChange) {
         fs::remove(oldFile);
         fs::remove(newFile);
         logInForce(c.activeBefore, c.detailsBefore, oldFile);
-        LogFileCopy page = c.page;
-        page.logFilename = (c.toNewFile ? newFile : oldFile).string();
+        EventLogSettings page = c.page;
+        page.filename = (c.toNewFile ? newFile : oldFile).string();
         applyLogFileSettings(settings, store, log, page);
         EXPECT_FALSE(fs::exists(oldFile)) << c.name;
         EXPECT_FALSE(fs::exists(newFile)) << c.name;
-        EXPECT_EQ(stored(SettingId::LogDetails), c.page.logDetails) << c.name;
+        EXPECT_EQ(stored(SettingId::LogDetails), c.page.details) << c.name;
     }
 }
 

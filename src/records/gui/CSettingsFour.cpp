@@ -37,7 +37,7 @@ RecordFileTexts logTexts() {
 
 CSettingsFour::CSettingsFour(RecordPageDeps deps)
     : RecordFilePage(res::kLogFilePage, QStringLiteral("Log File"), std::move(deps), logTexts()),
-      copy_(logFileCopyOf(d_.settings)),
+      copy_(eventLogSettingsOf(d_.settings)),
       eventsLabel_(new QLabel(QStringLiteral("Events to log"), this)),
       events_(new QListWidget(this)) {
     ui::assignControlId(eventsLabel_, res::kLogEventsLabel, QStringLiteral("logEventsLabel"));
@@ -55,10 +55,10 @@ CSettingsFour::CSettingsFour(RecordPageDeps deps)
 }
 
 void CSettingsFour::initialisePage() {
-    activeBox()->setChecked(copy_.logActive == 1);
-    filenameBox()->setText(QString::fromStdString(copy_.logFilename));
+    activeBox()->setChecked(copy_.active == 1);
+    filenameBox()->setText(QString::fromStdString(copy_.filename));
     for (int i = 0; i < events_->count(); ++i) {
-        events_->item(i)->setSelected((copy_.logDetails & (1U << i)) != 0);
+        events_->item(i)->setSelected((copy_.details & (1U << i)) != 0);
     }
     updateEnabling();
 }
@@ -74,9 +74,9 @@ std::uint32_t CSettingsFour::selectedDetails() const {
 }
 
 bool CSettingsFour::validate() {
-    copy_.logActive = activeBox()->isChecked() ? 1 : 0;
-    copy_.logDetails = selectedDetails();
-    copy_.logFilename = filenameBox()->text().toStdString();
+    copy_.active = activeBox()->isChecked() ? 1 : 0;
+    copy_.details = selectedDetails();
+    copy_.filename = filenameBox()->text().toStdString();
     return true;
 }
 
@@ -85,7 +85,7 @@ bool CSettingsFour::onLeave() {
     if (!fileReady()) {
         return false;
     }
-    if (copy_.logActive == 1 && copy_.logDetails == 0) {
+    if (copy_.active == 1 && copy_.details == 0) {
         d_.prompt.show("You have to select at least one event to log if the log file is active",
                        PromptIcon::None);
         events_->setFocus(Qt::OtherFocusReason);

@@ -28,7 +28,7 @@ protected:
 private:
     [[nodiscard]] std::uint32_t selectedDetails() const;
 
-    LogFileCopy copy_;
+    EventLogSettings copy_;
     QLabel* eventsLabel_;
     QListWidget* events_;
 };
