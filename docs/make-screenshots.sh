@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the main window connected to this machine, at 100 %
 # and 200 % scale, on a virtual X display with a tray and (when installed) the openbox
-# window manager for the window frame. Needs a built debug tree (build/debug).
+# window manager for the window frame, and each page of the Global Settings sheet. Needs a
+# built debug tree (build/debug), or the test program named by VELKARO_GUI_TESTS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests=build/debug/tests/velkaro_gui_tests
+tests=${VELKARO_GUI_TESTS:-build/debug/tests/velkaro_gui_tests}
 [ -x "$tests" ] || { echo "make-screenshots: build the debug preset first" >&2; exit 1; }
 
 shoot() {  # scale file screen
@@ -20,3 +21,10 @@ shoot() {  # scale file screen
 
 shoot 1 docs/main-window.png 1280x800x24
 shoot 2 docs/main-window-200.png 2560x1600x24
+
+# The settings pages, framed by openbox and taken with ImageMagick's import.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 1; }
+  QT_QPA_PLATFORM=xcb VELKARO_SHEET_SCREENSHOTS='"$PWD/docs"' \
+    '"$tests"' --gtest_filter=GlobalSheetTest.TheSheetHasItsFivePagesInOrder'
+echo "make-screenshots: wrote docs/settings-*.png"

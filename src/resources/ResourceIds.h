@@ -7,6 +7,16 @@ namespace velkaro::res {
 // Dialogs
 constexpr int kAboutDialog = 100;
 constexpr int kMainDialog = 102;
+constexpr int kTriggersPage = 155;
+constexpr int kStatisticsPage = 156;
+constexpr int kGeneralPage = 157;
+constexpr int kLogFilePage = 160;
+constexpr int kReportPage = 162;
+constexpr int kLocalTriggersDialog = 168;
+
+// The framework's OK and Cancel buttons
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
 
 // Icons, menus, accelerators
 constexpr int kMainIcon = 128;
@@ -52,6 +62,45 @@ constexpr int kAboutNotice = 1014;
 constexpr int kAboutSupportMail = 1151;
 constexpr int kAboutWebSite = 1153;
 constexpr int kAboutBuildDate = 1167;
+
+// General page
+constexpr int kWindowFxBox = 1137;
+constexpr int kCheckUpdatesBox = 1138;
+constexpr int kXButtonQuitBox = 1139;
+constexpr int kLaunchTrayBox = 1090;
+constexpr int kShowTooltipsBox = 1116;
+constexpr int kBalloonTipsBox = 1209;
+constexpr int kMultipleInstancesBox = 1217;
+
+// Statistics page
+constexpr int kQueryIntervalBox = 1069;
+constexpr int kBandwidth = 1078;
+constexpr int kWhenLabel = 1086;
+constexpr int kProcessesLabel = 1087;
+constexpr int kTop10ActiveBox = 1117;
+constexpr int kAverageActiveBox = 1118;
+constexpr int kProcessCountList = 1177;
+constexpr int kTop10MinDisBox = 1230;
+
+// Settings sheets beyond the numbered controls: 2000-2099.
+// The twelve trigger boxes of the Triggers page and the Local Triggers dialog, one per
+// resource: kTriggerBoxFirst + the resource's place in the fixed resource order.
+constexpr int kTriggerBoxFirst = 2000;
+// Log File page
+constexpr int kLogActiveBox = 2020;
+constexpr int kLogEventsList = 2021;
+constexpr int kLogEventsLabel = 2022;
+constexpr int kLogFilenameBox = 2023;
+constexpr int kLogBrowse = 2024;
+constexpr int kLogClear = 2025;
+// Report page
+constexpr int kReportActiveBox = 2030;
+constexpr int kReportAverageBox = 2031;
+constexpr int kReportIntervalBox = 2032;
+constexpr int kReportIntervalLabel = 2033;
+constexpr int kReportFilenameBox = 2034;
+constexpr int kReportBrowse = 2035;
+constexpr int kReportClear = 2036;
 
 // Commands
 constexpr int kCmdMaximize = 32771;
