@@ -9,10 +9,12 @@
 #include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"
 #include "app/gui/EngineWiring.h"
+#include "app/gui/ListDialogs.h"
 #include "app/gui/PlatformCheck.h"
 #include "app/gui/QuitOnSignal.h"
 #include "app/gui/SettingsSheets.h"
 #include "base/AppSettings.h"
+#include "base/WorkerSet.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
 #include "monitor/gui/CMonitorDlg.h"
@@ -51,6 +53,8 @@ struct CMonitorApp::Parts {
     NoVisualNotifier visual;
     NoAudioNotifier audio;
     std::unique_ptr<Watchman> watchman;
+    // The Add Host look-ups; gone before the sources they use.
+    WorkerSet lookups;
 };
 
 CMonitorApp::CMonitorApp() : parts_(std::make_unique<Parts>()) {}
@@ -125,6 +129,17 @@ int CMonitorApp::run(const QStringList& arguments) {
                                          .log = *p.log,
                                          .reloadRules = [&p] { p.watchman->requestRulesReload(); }},
                             p.state);
+    installListCommands(
+        *p.window, ListDialogContext{.settings = p.settings,
+                                     .store = *p.store,
+                                     .prompt = p.prompt,
+                                     .lookup = {p.resolver, p.sources.router, &p.sources.router},
+                                     .lookups = p.lookups,
+                                     .hostListChanged =
+                                         [&p](bool before, bool after) {
+                                             p.engine->hostListChanged(before, after);
+                                         },
+                                     .reloadRules = [&p] { p.watchman->requestRulesReload(); }});
 
     const auto endRun = [&p] {
         p.window->beginClose();
