@@ -13,17 +13,21 @@ constexpr std::string_view kAll = "All";
 std::string totalsAsAll(const std::vector<std::string>& instances, bool addAll) {
     std::string list;
     bool haveAll = false;
+    int others = 0;
     for (const std::string& name : instances) {
         const bool total = name.find("Total") != std::string::npos;
         const std::string_view shown = total ? kAll : std::string_view(name);
         haveAll = haveAll || shown == kAll;
+        others += shown == kAll ? 0 : 1;
         list.append(shown).push_back('\n');
     }
     if (addAll && !haveAll) {
         list.append(kAll).push_back('\n');
+        haveAll = true;
     }
-    // One instance and its total: the whole resource is that one instance.
-    if (std::count(list.begin(), list.end(), '\n') == 2) {
+    // One instance and the whole: the whole resource is that one instance. (Two instances
+    // without a total stay two, though the list then also holds two line feeds.)
+    if (others == 1 && haveAll && std::count(list.begin(), list.end(), '\n') == 2) {
         list = std::string(kAll) + "\n";
     }
     return list;
