@@ -141,7 +141,7 @@ void CAddHostDlg::accept() {
     }
     HostListStore(d_.store).writeAddHostOptions(
         {storeIp_->isChecked() ? 1U : 0U, verify_->isChecked() ? 1U : 0U});
-    result_ = outcome_->entry;
+    found_ = outcome_->entry;
     CMyDialog::accept();
 }
 

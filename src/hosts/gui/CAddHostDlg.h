@@ -23,7 +23,7 @@ class PostGuard;
 
 // The Add Host dialog (167, "Edit Host" when editing): a host or a range of addresses,
 // checked, then looked up on a worker thread while the Progress window shows its steps.
-// OK ends the dialog only after a successful look-up; result() then holds the entry.
+// OK ends the dialog only after a successful look-up; entry() then holds it.
 // Cancelling the Progress window, or closing this dialog, never waits for the worker: it
 // ends its current step by itself, and nothing it reports afterwards reaches the dialog.
 class CAddHostDlg final : public ui::CMyDialog {
@@ -41,7 +41,7 @@ public:
 
     // Before the dialog is shown: edit the entry with this text.
     void setEditText(const std::string& text);
-    [[nodiscard]] const HostEntry& result() const { return result_; }
+    [[nodiscard]] const HostEntry& entry() const { return found_; }
     // The Progress window while a look-up runs, else null.
     [[nodiscard]] CProgressDlg* progress() const { return progress_; }
 
@@ -64,7 +64,7 @@ private:
     QLineEdit* last_;
     QCheckBox* verify_;
     QCheckBox* storeIp_;
-    HostEntry result_;
+    HostEntry found_;
     CProgressDlg* progress_ = nullptr;
     std::shared_ptr<ui::PostGuard> guard_;
     std::optional<HostLookupOutcome> outcome_;

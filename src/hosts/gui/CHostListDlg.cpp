@@ -223,11 +223,11 @@ void CHostListDlg::choose(InstanceChooser chooser, int row) {
 void CHostListDlg::add() {
     CAddHostDlg dialog(d_.addHost, this);
     dialog.setPlacementOffset(20, 20);
-    if (dialog.exec() != QDialog::Accepted || !copy_.append(dialog.result())) {
+    if (dialog.exec() != QDialog::Accepted || !copy_.append(dialog.entry())) {
         return;
     }
     const QSignalBlocker quiet(list_);
-    list_->addItem(qs(dialog.result().text));
+    list_->addItem(qs(dialog.entry().text));
     add_->setEnabled(!copy_.full());
 }
 
@@ -240,8 +240,8 @@ void CHostListDlg::edit() {
     dialog.setPlacementOffset(20, 20);
     dialog.setEditText(copy_.entries[static_cast<std::size_t>(row)].text);
     if (dialog.exec() == QDialog::Accepted) {
-        copy_.replace(static_cast<std::size_t>(row), dialog.result());
-        list_->item(row)->setText(qs(dialog.result().text));
+        copy_.replace(static_cast<std::size_t>(row), dialog.entry());
+        list_->item(row)->setText(qs(dialog.entry().text));
         list_->setCurrentRow(row);
     }
     selectionChanged();
