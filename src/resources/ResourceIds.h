@@ -7,6 +7,7 @@ namespace velkaro::res {
 // Dialogs
 constexpr int kAboutDialog = 100;
 constexpr int kMainDialog = 102;
+constexpr int kViewLogDialog = 220;
 
 // Icons, menus, accelerators
 constexpr int kMainIcon = 128;
@@ -52,6 +53,15 @@ constexpr int kAboutNotice = 1014;
 constexpr int kAboutSupportMail = 1151;
 constexpr int kAboutWebSite = 1153;
 constexpr int kAboutBuildDate = 1167;
+
+// View Log dialog controls (ids beyond the original dialogs)
+constexpr int kViewLogList = 2090;
+constexpr int kViewLogFirstEntry = 2091;
+constexpr int kViewLogLastEntry = 2092;
+constexpr int kViewLogEntries = 2093;
+constexpr int kViewLogLastProblem = 2094;
+constexpr int kViewLogLastCondition = 2095;
+constexpr int kViewLogLastAction = 2096;
 
 // Commands
 constexpr int kCmdMaximize = 32771;
