@@ -7,7 +7,6 @@ namespace velkaro::ui {
 CSortArrowHeaderCtrl::CSortArrowHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextElideMode(Qt::ElideRight);
-    setSectionsClickable(true);
     setHighlightSections(false);
 }
 

@@ -76,6 +76,8 @@ int compareListTexts(const QString& a, const QString& b) {
 CSortableListCtrl::CSortableListCtrl(QWidget* parent)
     : QTreeWidget(parent), header_(new CSortArrowHeaderCtrl(this)) {
     setHeader(header_);
+    // After setHeader, which makes a header clickable only for the view's own sorting.
+    header_->setSectionsClickable(true);
     header_->setSectionsMovable(true);
     setRootIsDecorated(false);
     setItemsExpandable(false);

@@ -18,8 +18,8 @@
 namespace velkaro {
 namespace {
 
-using io::AppendOutcome;
 using io::appendLocked;
+using io::AppendOutcome;
 
 TEST(LockedAppend, TheHeaderGoesOnlyIntoAnEmptyOrMissingFile) {
     test::TempDir dir;

@@ -89,9 +89,12 @@ TEST_F(LogReaderTest, AFileOfInformationOnlyShowsNotAvailableForTheOtherKinds) {
     EXPECT_EQ(log.summary.fileSize, 2219U);
     const auto lines = summaryLines(log.summary);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"First Entry:", "05/17/02 (14:00:00)"}, {"Last Entry:", "05/17/02 (14:29:00)"},
-        {"Entries:", "30 (2 kB)"},               {"Last Problem:", "N/A"},
-        {"Last Condition:", "N/A"},              {"Last Action:", "N/A"},
+        {"First Entry:", "05/17/02 (14:00:00)"},
+        {"Last Entry:", "05/17/02 (14:29:00)"},
+        {"Entries:", "30 (2 kB)"},
+        {"Last Problem:", "N/A"},
+        {"Last Condition:", "N/A"},
+        {"Last Action:", "N/A"},
     };
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {

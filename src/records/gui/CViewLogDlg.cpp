@@ -98,6 +98,7 @@ void CViewLogDlg::buildList() {
                           [entry](int a, int b) { return earlierInTheDay(entry(a), entry(b)); });
     list_->SetPreSort(kDate, kTime);
     list_->SortBy(kDate, false);
+    list_->setFocus();
 }
 
 std::unique_ptr<CViewLogDlg> prepareViewLog(const AppSettings& settings, Prompt& prompt,
