@@ -3,11 +3,9 @@
 // With VELKARO_SCREENSHOT_LOG=<file.png> the dialog is also saved as a picture.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
-#include <QScreen>
 #include <QStyle>
 #include <cstdlib>
 #include <ctime>
@@ -126,18 +124,7 @@ TEST_F(LogViewerTest, OpensNewestFirstWithTheSummaryOfTheLog) {
     EXPECT_EQ(box(*dialog, res::kViewLogLastAction), "05/17/02 (14:05:00)");
     EXPECT_TRUE(prompt_.shown().empty());
 
-    if (const char* target = std::getenv("VELKARO_SCREENSHOT_LOG"); target != nullptr && *target) {
-        dialog->raise();
-        dialog->activateWindow();
-        QTest::qWait(300);  // let the window manager draw the frame
-        const QRect frame = dialog->frameGeometry();
-        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(),
-                                                                    frame.width(), frame.height());
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            shot = dialog->grab();
-        }
-        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(target)));
-    }
+    EXPECT_TRUE(test::saveScreenshotIfAsked(*dialog, "VELKARO_SCREENSHOT_LOG"));
 }
 
 TEST_F(LogViewerTest, EachRowCarriesTheIconOfItsType) {
