@@ -13,6 +13,7 @@ constexpr int kGeneralPage = 157;
 constexpr int kLogFilePage = 160;
 constexpr int kReportPage = 162;
 constexpr int kLocalTriggersDialog = 168;
+constexpr int kViewLogDialog = 220;
 
 // The framework's OK and Cancel buttons
 constexpr int kIdOk = 1;
@@ -101,6 +102,14 @@ constexpr int kReportIntervalLabel = 2033;
 constexpr int kReportFilenameBox = 2034;
 constexpr int kReportBrowse = 2035;
 constexpr int kReportClear = 2036;
+// View Log dialog controls (ids beyond the original dialogs)
+constexpr int kViewLogList = 2090;
+constexpr int kViewLogFirstEntry = 2091;
+constexpr int kViewLogLastEntry = 2092;
+constexpr int kViewLogEntries = 2093;
+constexpr int kViewLogLastProblem = 2094;
+constexpr int kViewLogLastCondition = 2095;
+constexpr int kViewLogLastAction = 2096;
 
 // Commands
 constexpr int kCmdMaximize = 32771;

@@ -9,9 +9,9 @@
 
 #include "gui/GuiTestSupport.h"
 #include "monitor/gui/CMonitorDlg.h"
-#include "support/MemoryMainWindowStore.h"
 #include "resources/Icons.h"
 #include "resources/ResourceIds.h"
+#include "support/MemoryMainWindowStore.h"
 #include "ui/CSystemTray.h"
 #include "ui/Utf8Cut.h"
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <optional>
 
+#include "app/ReportChecks.h"
 #include "app/StartupSettings.h"
 #include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"
@@ -22,12 +23,15 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
+#include "records/ReportWriter.h"
+#include "records/gui/CViewLogDlg.h"
 #include "resources/Icons.h"
 #include "resources/ResourceIds.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CSystemTray.h"
 #include "ui/DialogSwitches.h"
 #include "ui/GuiPrompt.h"
+#include "ui/GuiThreadCall.h"
 #include "ui/QtTrayBackend.h"
 
 namespace velkaro {
@@ -46,6 +50,8 @@ struct CMonitorApp::Parts {
     std::unique_ptr<RegistryMainWindowStore> windowStore;
     std::unique_ptr<CMonitorDlg> window;
     std::unique_ptr<MonitorEngine> engine;
+    std::unique_ptr<ReportWriter> report;
+    std::unique_ptr<ui::GuiThreadCall> reportCalls;  // the report check on the window's thread
     // The visual and audio notices come to the desktop with their own dialogs; until then
     // a fired rule logs them and mails.
     NoVisualNotifier visual;
@@ -114,6 +120,11 @@ int CMonitorApp::run(const QStringList& arguments) {
         MonitorEngine::Deps{p.sources.router, p.resolver, p.clock, *p.log, p.prompt, *p.tray,
                             p.settings, *p.store, &p.sources.router, p.state, *p.window});
     connectWindowToEngine(*p.window, *p.engine);
+    p.report = std::make_unique<ReportWriter>(p.settings, p.clock, &p.prompt);
+    p.reportCalls = std::make_unique<ui::GuiThreadCall>(p.window.get());
+    runReportChecks(*p.engine, p.state, *p.report, [&p](const std::function<void()>& check) {
+        return p.reportCalls->callAndWait(check);
+    });
     p.watchman = std::make_unique<Watchman>(Watchman::Deps{p.clock, *p.store, p.settings,
                                                            p.resolver, p.state, *p.log, *p.engine,
                                                            *p.window, p.visual, p.audio});
@@ -129,6 +140,7 @@ int CMonitorApp::run(const QStringList& arguments) {
     const auto endRun = [&p] {
         p.window->beginClose();
         p.prompt.close();
+        p.reportCalls->close();
         QApplication::quit();
     };
     QObject::connect(p.window.get(), &CMonitorDlg::exitRequested, p.window.get(), endRun);
@@ -136,6 +148,9 @@ int CMonitorApp::run(const QStringList& arguments) {
     p.window->setCommandHandler(res::kCmdAbout, [&p] {
         ui::CAboutDlg about(p.window->isVisible() ? p.window.get() : nullptr);
         about.exec();
+    });
+    p.window->setCommandHandler(res::kCmdViewLog, [&p] {
+        openViewLog(p.settings, p.prompt, p.window->isVisible() ? p.window.get() : nullptr);
     });
     p.window->open();
     QApplication::exec();
