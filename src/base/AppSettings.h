@@ -20,7 +20,8 @@ using SettingWord = std::atomic<std::uint32_t>;
 inline constexpr std::string_view kExampleSmtpHost = "smtp.example.com";
 inline constexpr std::uint32_t kDefaultSmtpPort = 25;
 inline constexpr std::string_view kExampleFromEmail = "admin@example.com";
-inline constexpr std::string_view kExampleScriptUrl = "http://www.example.com/cgi-bin/script.pl";
+// Without a scheme: the host, then the path (the WWW page refuses "http:" and "//").
+inline constexpr std::string_view kExampleScriptUrl = "www.example.com/cgi-bin/script.pl";
 
 struct GeneralSettings {  // Settings\General
     SettingWord balloonTipsActive{1};
