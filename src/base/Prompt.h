@@ -4,7 +4,7 @@
 
 namespace velkaro {
 
-enum class PromptIcon { Error, Warning, Information, Question };
+enum class PromptIcon { Error, Warning, Information, Question, None };
 enum class PromptButtons { Ok, OkCancel, YesNo };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 

@@ -7,6 +7,13 @@ namespace velkaro::res {
 // Dialogs
 constexpr int kAboutDialog = 100;
 constexpr int kMainDialog = 102;
+constexpr int kUpdateCheckDialog = 131;
+constexpr int kFeedbackDialog = 138;
+constexpr int kCommunicatorDialog = 142;
+constexpr int kWwwPage = 170;
+constexpr int kWwwTagsHostPage = 180;
+constexpr int kWwwTagsSettingsPage = 181;
+constexpr int kWwwTagsResourcesPage = 182;
 
 // Icons, menus, accelerators
 constexpr int kMainIcon = 128;
@@ -52,6 +59,29 @@ constexpr int kAboutNotice = 1014;
 constexpr int kAboutSupportMail = 1151;
 constexpr int kAboutWebSite = 1153;
 constexpr int kAboutBuildDate = 1167;
+
+// Controls of the maker's web services (update check, communicator, feedback)
+constexpr int kWebOk = 1;
+constexpr int kWebCancel = 2;
+constexpr int kFeedbackAbout = 1018;
+constexpr int kVersionHistory = 1157;
+constexpr int kFeedbackComment = 1158;
+constexpr int kWebLink = 1159;
+constexpr int kFeedbackEmail = 1160;
+constexpr int kFeedbackProblem = 1161;
+constexpr int kFeedbackUsed = 1162;
+constexpr int kFeedbackSubmit = 1165;
+constexpr int kCommunicatorMessage = 1166;
+constexpr int kWebStatus = 1178;
+
+// WWW page and its help sheet
+constexpr int kWwwActive = 2400;
+constexpr int kWwwHostChange = 2401;
+constexpr int kWwwInterval = 2402;
+constexpr int kWwwScriptUrl = 2403;
+constexpr int kWwwHelp = 2404;
+constexpr int kWwwTagsIntroduction = 2410;
+constexpr int kWwwTagsList = 2411;
 
 // Commands
 constexpr int kCmdMaximize = 32771;
