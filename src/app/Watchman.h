@@ -58,7 +58,8 @@ public:
     [[nodiscard]] HostListStore& hosts() { return hosts_; }
 
 private:
-    void postRoundRobin(int kind, int seconds, const std::string& currentText) override;
+    void postRoundRobin(RoundRobinMessage kind, int seconds,
+                        const std::string& currentText) override;
 
     Deps d_;
     HostListStore hosts_;
