@@ -32,9 +32,8 @@ CAboutDlg::CAboutDlg(QWidget* owner) : CMyDialog(res::kAboutDialog, owner) {
     auto* groups = new QVBoxLayout;
     auto* program = new QGroupBox(QStringLiteral("Program"), this);
     auto* programLayout = new QVBoxLayout(program);
-    auto* version = new QLabel(QStringLiteral("%1 %2").arg(QStringLiteral("Velkaro"),
-                                                           QStringLiteral("2.1")),
-                               program);
+    auto* version = new QLabel(
+        QStringLiteral("%1 %2").arg(QStringLiteral("Velkaro"), QStringLiteral("2.1")), program);
     assignControlId(version, res::kAboutVersion, QStringLiteral("version"));
     auto* built = new QLabel(QStringLiteral("March 21, 2002"), program);
     assignControlId(built, res::kAboutBuildDate, QStringLiteral("buildDate"));

@@ -28,8 +28,7 @@ LinkColours& colours() {
 
 }  // namespace
 
-CHyperLink::CHyperLink(const QString& text, const QString& target, QWidget* parent,
-                       Options options)
+CHyperLink::CHyperLink(const QString& text, const QString& target, QWidget* parent, Options options)
     : QLabel(text.isEmpty() ? target : text, parent),
       target_(target.isEmpty() ? text : target),
       options_(options) {
@@ -167,8 +166,8 @@ void CHyperLink::mousePressEvent(QMouseEvent* event) {
 }
 
 void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && active_ &&
-        !options_.testFlag(OpenOnButtonDown) && rect().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && active_ && !options_.testFlag(OpenOnButtonDown) &&
+        rect().contains(event->position().toPoint())) {
         open();
     }
 }

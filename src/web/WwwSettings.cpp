@@ -1,8 +1,6 @@
 #include "web/WwwSettings.h"
 
 #include "base/AppSettings.h"
-#include "base/RegistryKey.h"
-#include "base/RegistryLayout.h"
 
 namespace velkaro {
 
@@ -12,19 +10,11 @@ WwwValues wwwValuesOf(const AppSettings& settings) {
 }
 
 bool storeWwwValues(RegistryStore& store, AppSettings& settings, const WwwValues& values) {
-    settings.www.active.store(values.active);
-    settings.www.interval.store(values.interval);
-    settings.www.hostChange.store(values.hostChange);
-    settings.www.scriptUrl.set(values.scriptUrl);
-    RegistryKey key(store);
-    key.create(RegistryRoot::CurrentUser, registry::productKey(registry::kWww));
-    key.writeDword("Active", values.active);
-    key.writeDword("Interval", values.interval);
-    key.writeDword("HostChange", values.hostChange);
-    key.writeString("ScriptUrl", values.scriptUrl);
-    const bool written = key.commit();
-    key.close();
-    return written;
+    return settings.save(store, SettingWrites()
+                                    .word(SettingId::WwwActive, values.active)
+                                    .word(SettingId::WwwInterval, values.interval)
+                                    .word(SettingId::WwwHostChange, values.hostChange)
+                                    .text(SettingId::WwwScriptUrl, values.scriptUrl));
 }
 
 }  // namespace velkaro

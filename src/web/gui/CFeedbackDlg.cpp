@@ -59,10 +59,10 @@ CFeedbackDlg::CFeedbackDlg(QWidget* owner, MakerServices services, SystemFacts f
 
 void CFeedbackDlg::buildForm(QWidget* group) {
     auto* layout = new QFormLayout(group);
-    about_ = choices(group, res::kFeedbackAbout, QStringLiteral("about"),
-                     {QStringLiteral("The program in general"),
-                      QStringLiteral("An interface design issue"),
-                      QStringLiteral("A feature suggestion"), QStringLiteral("A bug")});
+    about_ = choices(
+        group, res::kFeedbackAbout, QStringLiteral("about"),
+        {QStringLiteral("The program in general"), QStringLiteral("An interface design issue"),
+         QStringLiteral("A feature suggestion"), QStringLiteral("A bug")});
     problem_ = choices(group, res::kFeedbackProblem, QStringLiteral("problem"),
                        {QStringLiteral("Not a problem"), QStringLiteral("Noticeable"),
                         QStringLiteral("Annoying"), QStringLiteral("Intolerable")});
@@ -131,8 +131,8 @@ void CFeedbackDlg::onPosted(ServiceStatus status) {
 }
 
 void CFeedbackDlg::setFormEnabled(bool on) {
-    for (QWidget* control : std::initializer_list<QWidget*>{submit_, about_, problem_, used_,
-                                                            email_, comment_}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{submit_, about_, problem_, used_, email_, comment_}) {
         control->setEnabled(on);
     }
 }

@@ -51,7 +51,8 @@ void CUpdateCheckDlg::present(const UpdateCheckOutcome& outcome) {
     const VersionFile& file = outcome.file;
     if (updateAvailable(file)) {
         result_ = Result::UpdateAvailable;
-        showLink(QString::fromLatin1(webtext::kVersionAvailable).arg(QString::fromStdString(file.version)),
+        showLink(QString::fromLatin1(webtext::kVersionAvailable)
+                     .arg(QString::fromStdString(file.version)),
                  QString::fromStdString(file.address));
     } else {
         result_ = Result::NoUpdate;
