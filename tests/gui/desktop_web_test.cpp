@@ -23,6 +23,7 @@
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
 #include "support/WebServer.h"
+#include "ui/CHyperLink.h"
 #include "ui/CSystemTray.h"
 #include "ui/ControlId.h"
 #include "web/MakerServices.h"
@@ -221,6 +222,40 @@ TEST_F(HelpMenuTest, TheThreeServicesAreEnabledAndReachTheServer) {
     EXPECT_EQ(requests[0].uri, "/software/velkaro/index.txt");
     EXPECT_EQ(requests[1].uri, "/software/velkaro/communicator.txt");
     EXPECT_TRUE(prompt.shown().empty());
+}
+
+// The update dialogs open in the program, automatic ones among them.
+std::vector<CUpdateCheckDlg*> openUpdateDialogs() {
+    std::vector<CUpdateCheckDlg*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<CUpdateCheckDlg*>(widget); dialog && dialog->isVisible()) {
+            found.push_back(dialog);
+        }
+    }
+    return found;
+}
+
+TEST_F(HelpMenuTest, TheWeeklyCheckSpeaksUpOnlyWhenItFoundAnUpdate) {
+    settings.general.checkUpdates = 1;
+    server.reply(MakerServices::kVersionPath, "http://x/\n$VERSION\n2.1\n");
+    server.reply(MakerServices::kVersionPath, "https://www.example.com/get\n$VERSION\n2.2\nNew\n");
+    web->start();
+    ASSERT_TRUE(test::processUntil([&] { return settings.lastUpdate.load() != 0; }, 15000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(openUpdateDialogs().empty());
+    web->stop();
+
+    settings.lastUpdate = 0;  // a week later
+    DesktopWebServices again({*window, prompt, clock, store, settings, {}});
+    again.start();
+    ASSERT_TRUE(test::processUntil([&] { return !openUpdateDialogs().empty(); }, 15000));
+    CUpdateCheckDlg* shown = openUpdateDialogs().front();
+    EXPECT_TRUE(shown->automatic());
+    EXPECT_EQ(ui::findControlAs<ui::CHyperLink>(shown, res::kWebLink)->text(),
+              "Version 2.2 is available");
+    EXPECT_EQ(server.requests().size(), 2U);
+    again.stop();
+    EXPECT_TRUE(openUpdateDialogs().empty());
 }
 
 }  // namespace

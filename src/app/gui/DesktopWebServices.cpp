@@ -37,9 +37,15 @@ void DesktopWebServices::start() {
     });
 }
 
+void DesktopWebServices::stop() {
+    weekly_.stop();
+    delete foundDialog_;
+}
+
 void DesktopWebServices::showFoundUpdate(const UpdateCheckOutcome& found) {
     auto* dialog = new CUpdateCheckDlg(owner(), found, d_.prompt);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    foundDialog_ = dialog;
     dialog->open();
 }
 

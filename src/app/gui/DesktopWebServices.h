@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include "app/WeeklyUpdateCheck.h"
 #include "platform/perf/HostRegistry.h"
 #include "web/FeedbackForm.h"
-
-class QWidget;
 
 namespace velkaro {
 
@@ -32,8 +33,8 @@ public:
 
     // Enables the three commands and starts the weekly check if it is due.
     void start();
-    // Ends a weekly check in progress at once.
-    void stop() { weekly_.stop(); }
+    // Ends a weekly check in progress at once and closes what it showed.
+    void stop();
 
 private:
     void showFoundUpdate(const UpdateCheckOutcome& found);
@@ -42,6 +43,7 @@ private:
     Deps d_;
     SystemFacts facts_;
     WeeklyUpdateCheck weekly_;
+    QPointer<QWidget> foundDialog_;
 };
 
 }  // namespace velkaro

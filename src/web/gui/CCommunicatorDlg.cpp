@@ -1,6 +1,5 @@
 #include "web/gui/CCommunicatorDlg.h"
 
-#include "base/Prompt.h"
 #include "resources/ResourceIds.h"
 #include "web/gui/WebDialogTexts.h"
 
@@ -20,18 +19,8 @@ void CCommunicatorDlg::initialiseDialog() {
 }
 
 void CCommunicatorDlg::present(const MessageOutcome& outcome) {
-    switch (outcome.status) {
-        case ServiceStatus::NotConnected:
-            closeUnconnected(prompt_);
-            return;
-        case ServiceStatus::Unreachable:
-        case ServiceStatus::TransferFailed:
-            showStatus(QString::fromLatin1(webtext::kNotResolved));
-            return;
-        case ServiceStatus::Stopped:
-            return;
-        case ServiceStatus::Done:
-            break;
+    if (showFailure(outcome.status, prompt_, false)) {
+        return;
     }
     const MessageFile& file = outcome.file;
     if (file.hasLink()) {

@@ -75,9 +75,26 @@ void CServiceReplyDlg::showText(const QString& text) {
     box_->setPlainText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-void CServiceReplyDlg::closeUnconnected(Prompt& prompt) {
-    prompt.show(webtext::kMustBeConnected, PromptIcon::Information);
-    reject();
+bool CServiceReplyDlg::showFailure(ServiceStatus status, Prompt& prompt, bool quiet) {
+    switch (status) {
+        case ServiceStatus::Done:
+            return false;
+        case ServiceStatus::NotConnected:
+            if (!quiet) {
+                prompt.show(webtext::kMustBeConnected, PromptIcon::Information);
+                reject();
+            }
+            break;
+        case ServiceStatus::Unreachable:
+        case ServiceStatus::TransferFailed:
+            if (!quiet) {
+                showStatus(QString::fromLatin1(webtext::kNotResolved));
+            }
+            break;
+        case ServiceStatus::Stopped:
+            break;
+    }
+    return true;
 }
 
 void CServiceReplyDlg::done(int result) {

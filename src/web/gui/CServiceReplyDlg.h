@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "ui/CMyDialog.h"
+#include "web/MakerServices.h"
 #include "web/gui/DialogWorker.h"
 
 class QLabel;
@@ -32,8 +33,10 @@ protected:
     // text in the status line, without a link.
     void showLink(const QString& text, const QString& target);
     void showText(const QString& text);
-    // Without a connection there is nothing to show: the message, and the dialog closes.
-    void closeUnconnected(Prompt& prompt);
+    // What a request that brought no file shows: without a connection the message, and the
+    // dialog closes; an unreachable server the status line; a quiet dialog nothing. True
+    // when `status` was such a failure, false when there is a file to show.
+    bool showFailure(ServiceStatus status, Prompt& prompt, bool quiet);
 
     void done(int result) override;
 

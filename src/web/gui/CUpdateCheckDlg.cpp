@@ -1,6 +1,5 @@
 #include "web/gui/CUpdateCheckDlg.h"
 
-#include "base/Prompt.h"
 #include "resources/ResourceIds.h"
 #include "web/gui/WebDialogTexts.h"
 
@@ -31,22 +30,8 @@ void CUpdateCheckDlg::initialiseDialog() {
 }
 
 void CUpdateCheckDlg::present(const UpdateCheckOutcome& outcome) {
-    switch (outcome.status) {
-        case ServiceStatus::NotConnected:
-            if (!automatic()) {
-                closeUnconnected(prompt_);
-            }
-            return;
-        case ServiceStatus::Unreachable:
-        case ServiceStatus::TransferFailed:
-            if (!automatic()) {
-                showStatus(QString::fromLatin1(webtext::kNotResolved));
-            }
-            return;
-        case ServiceStatus::Stopped:
-            return;
-        case ServiceStatus::Done:
-            break;
+    if (showFailure(outcome.status, prompt_, automatic())) {
+        return;
     }
     const VersionFile& file = outcome.file;
     if (updateAvailable(file)) {
