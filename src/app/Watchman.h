@@ -56,6 +56,8 @@ public:
     void stop();
 
     [[nodiscard]] HostListStore& hosts() { return hosts_; }
+    // The rules and the global triggers are read again before the evaluator's next pass.
+    void requestRulesReload() { evaluator_.requestReload(); }
 
 private:
     void postRoundRobin(RoundRobinMessage kind, int seconds,

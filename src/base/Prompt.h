@@ -4,6 +4,7 @@
 
 namespace velkaro {
 
+// None: a message box without an icon.
 enum class PromptIcon { Error, Warning, Information, Question, None };
 enum class PromptButtons { Ok, OkCancel, YesNo };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
