@@ -7,10 +7,12 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "app/gui/SettingsSheets.h"
 #include "base/AppSettings.h"
 #include "base/RegistryKey.h"
 #include "base/RegistryLayout.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/SheetTestSupport.h"
 #include "resources/ResourceIds.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
@@ -195,6 +197,62 @@ TEST_F(WwwPageTest, ThePagesControlsHaveTheirTooltips) {
     EXPECT_TRUE(ui::findControl(page, res::kWwwScriptUrl)
                     ->toolTip()
                     .contains("Only the script without any parameters should be supplied"));
+}
+
+// The page in the program's Notification Settings sheet.
+class WwwInTheSheetTest : public ::testing::Test {
+protected:
+    static QLineEdit* edit(QWidget* sheet, int id) {
+        return ui::findControlAs<QLineEdit>(sheet, id);
+    }
+    static QCheckBox* check(QWidget* sheet, int id) {
+        return ui::findControlAs<QCheckBox>(sheet, id);
+    }
+
+    test::SheetFixture f;
+};
+
+TEST_F(WwwInTheSheetTest, ItIsTheFirstPageOfNotificationSettings) {
+    const auto sheet =
+        assembleSheet(SheetKind::Notification, settingsPages(), f.context(), nullptr);
+    ASSERT_GE(sheet->pageCount(), 1);
+    EXPECT_EQ(sheet->page(0)->title(), "WWW");
+    EXPECT_EQ(sheet->page(0)->dialogId(), res::kWwwPage);
+    EXPECT_EQ(assembleSheet(SheetKind::Global, settingsPages(), f.context(), nullptr)
+                  ->findChildren<CWebsiteUpdateDlg*>()
+                  .size(),
+              0);
+}
+
+TEST_F(WwwInTheSheetTest, ARefusedAddressKeepsThePageInFrontOfAnotherTab) {
+    const std::vector<PageRegistration> list = {
+        settingsPages().front(), {SheetKind::Notification, 2, [](const SheetContext&) {
+                                      return new ui::CMyPropertyPage(9999, QStringLiteral("Email"));
+                                  }}};
+    const auto sheet = assembleSheet(SheetKind::Notification, list, f.context(), nullptr);
+    sheet->show();
+    check(sheet.get(), res::kWwwActive)->setChecked(true);
+    edit(sheet.get(), res::kWwwScriptUrl)->setText("http://www.example.com/x.pl");
+    EXPECT_FALSE(sheet->setActivePage(1));
+    EXPECT_EQ(sheet->activeIndex(), 0);
+    edit(sheet.get(), res::kWwwScriptUrl)->setText("www.example.com/x.pl");
+    EXPECT_TRUE(sheet->setActivePage(1));
+    EXPECT_EQ(f.storedWord(SettingId::WwwActive), 1U);
+    EXPECT_EQ(f.storedText(SettingId::WwwScriptUrl), "www.example.com/x.pl");
+}
+
+TEST_F(WwwInTheSheetTest, AnUpdateSwitchedOffByARefusedAddressIsLoggedWhenTheSheetCloses) {
+    f.settings.www.active = 1;
+    ASSERT_TRUE(test::whileModal([&] { runNotificationSettings(f.context(), nullptr); },
+                                 [](QWidget* sheet) {
+                                     edit(sheet, res::kWwwScriptUrl)->setText("no-path");
+                                     static_cast<QDialog*>(sheet)->accept();  // refused
+                                     EXPECT_TRUE(sheet->isVisible());
+                                     static_cast<QDialog*>(sheet)->reject();
+                                 }));
+    EXPECT_EQ(f.settings.www.active.load(), 0U);
+    EXPECT_EQ(f.events, std::vector<std::string>{"Website update deactivated"});
+    EXPECT_EQ(f.prompt.shown(), std::vector<std::string>{kRefusal});
 }
 
 }  // namespace

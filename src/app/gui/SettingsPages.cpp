@@ -1,5 +1,7 @@
 #include "app/gui/SettingsPages.h"
 
+#include "web/gui/CWebsiteUpdateDlg.h"
+
 namespace velkaro {
 
 const std::vector<PageRegistration>& settingsPages() {
@@ -10,6 +12,10 @@ const std::vector<PageRegistration>& settingsPages() {
         // Global Settings
 
         // Notification Settings
+        {SheetKind::Notification, 1,
+         [](const SheetContext& c) {
+             return new CWebsiteUpdateDlg(c.store, c.settings, c.prompt);
+         }},
 
     };
     return pages;

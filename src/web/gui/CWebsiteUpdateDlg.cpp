@@ -5,13 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <charconv>
 
 #include "base/AppSettings.h"
 #include "base/Prompt.h"
 #include "resources/ResourceIds.h"
 #include "ui/ControlId.h"
+#include "ui/IntegerBox.h"
 #include "web/WebsiteForm.h"
 #include "web/gui/CWwwTagsHelpSheet.h"
 
@@ -28,6 +27,7 @@ CWebsiteUpdateDlg::CWebsiteUpdateDlg(RegistryStore& store, AppSettings& settings
       store_(store),
       settings_(settings),
       prompt_(prompt),
+      copy_(wwwValuesOf(settings)),
       active_(new QCheckBox(QStringLiteral("Activate website update"), this)),
       hostChange_(new QCheckBox(QStringLiteral("Always update after host changes"), this)),
       intervalLabel_(new QLabel(QStringLiteral("Update interval (min)"), this)),
@@ -40,8 +40,7 @@ CWebsiteUpdateDlg::CWebsiteUpdateDlg(RegistryStore& store, AppSettings& settings
     ui::assignControlId(interval_, res::kWwwInterval, QStringLiteral("interval"));
     ui::assignControlId(scriptUrl_, res::kWwwScriptUrl, QStringLiteral("scriptUrl"));
     ui::assignControlId(helpButton_, res::kWwwHelp, QStringLiteral("help"));
-    // A number box takes digits only.
-    interval_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this));
+    ui::acceptDigitsOnly(interval_);
     interval_->setMaximumWidth(60);
 
     auto* layout = new QGridLayout(this);
@@ -60,7 +59,6 @@ CWebsiteUpdateDlg::CWebsiteUpdateDlg(RegistryStore& store, AppSettings& settings
 }
 
 void CWebsiteUpdateDlg::initialisePage() {
-    copy_ = wwwValuesOf(settings_);
     active_->setChecked(copy_.active == 1);
     hostChange_->setChecked(copy_.hostChange == 1);
     interval_->setText(QString::number(copy_.interval));
@@ -76,34 +74,17 @@ void CWebsiteUpdateDlg::updateEnabling() {
     }
 }
 
-bool CWebsiteUpdateDlg::readInterval(std::uint32_t& minutes) {
-    const SettingRange range = settingEntry(SettingId::WwwInterval).range;
-    const std::string text = interval_->text().trimmed().toStdString();
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    const bool number = !text.empty() && error == std::errc() && end == text.data() + text.size();
-    if (number && value >= range.low && value <= range.high) {
-        minutes = static_cast<std::uint32_t>(value);
-        return true;
-    }
-    const QString message = number ? QStringLiteral("Please enter an integer between %1 and %2.")
-                                         .arg(range.low)
-                                         .arg(range.high)
-                                   : QStringLiteral("Please enter an integer.");
-    prompt_.show(message.toStdString(), PromptIcon::Warning);
-    interval_->setFocus();
-    interval_->selectAll();
-    return false;
-}
-
 bool CWebsiteUpdateDlg::onLeave() {
     if (!initialised()) {
         return true;
     }
     WwwValues typed = copy_;
-    if (!readInterval(typed.interval)) {
+    const auto interval =
+        ui::readInteger(interval_, settingEntry(SettingId::WwwInterval).range, prompt_);
+    if (!interval) {
         return false;
     }
+    typed.interval = *interval;
     typed.active = active_->isChecked() ? 1 : 0;
     typed.hostChange = hostChange_->isChecked() ? 1 : 0;
     typed.scriptUrl = scriptUrl_->text().toStdString();
@@ -116,6 +97,10 @@ bool CWebsiteUpdateDlg::onLeave() {
     storeWwwValues(store_, settings_, typed);
     copy_ = typed;
     return true;
+}
+
+CWwwTagsHelpSheet* CWebsiteUpdateDlg::helpSheet() const {
+    return help_;
 }
 
 void CWebsiteUpdateDlg::openHelp() {

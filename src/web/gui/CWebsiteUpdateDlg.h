@@ -28,12 +28,10 @@ public:
 
     // Leaving the page (for another page, or by OK): checks the interval and, with the
     // update ticked, the address; applies the values. False keeps the page in front.
-    bool onLeave();
-    // OK of a sheet that has no leave hook: the same as leaving the page.
-    bool validate() override { return onLeave(); }
+    bool onLeave() override;
 
     // The "WWW Tags Help" sheet, while it is open.
-    [[nodiscard]] CWwwTagsHelpSheet* helpSheet() const { return help_; }
+    [[nodiscard]] CWwwTagsHelpSheet* helpSheet() const;
 
 protected:
     void initialisePage() override;
@@ -41,7 +39,6 @@ protected:
 private:
     void updateEnabling();
     void openHelp();
-    bool readInterval(std::uint32_t& minutes);
 
     RegistryStore& store_;
     AppSettings& settings_;
