@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the main window connected to this machine, at 100 %
-# and 200 % scale, of the View Log dialog and of each page of the Global Settings sheet,
-# on a virtual X display with a tray and (when installed) the openbox window manager for
-# the window frame. Needs a built debug tree (build/debug), or the tree that VELKARO_BUILD
-# names.
+# and 200 % scale, of the View Log dialog, of each page of the Global Settings sheet and of
+# the Help menu's three web dialogs (against a local lighttpd), on a virtual X display with
+# a tray and (when installed) the openbox window manager for the window frame. Needs a
+# built debug tree (build/debug), or the tree that VELKARO_BUILD names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=${VELKARO_BUILD:-build/debug}/tests/velkaro_gui_tests
@@ -32,3 +32,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   QT_QPA_PLATFORM=xcb VELKARO_SHEET_SCREENSHOTS='"$PWD/docs"' \
     '"$tests"' --gtest_filter=GlobalSheetTest.TheSheetHasItsFivePagesInOrder'
 echo "make-screenshots: wrote docs/settings-*.png"
+
+# The update check, the communicator and the feedback form, as their tests leave them.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 1; }
+  QT_QPA_PLATFORM=xcb VELKARO_SCREENSHOT_DIR='"$PWD/docs"' '"$tests"' \
+    --gtest_filter=WebDialogsTest.ANewerVersionIsShownAsALinkWithItsHistory:WebDialogsTest.TheCommunicatorShowsTheMessageWithOrWithoutItsLink:FeedbackDialogTest.TheFormIsPostedAndTheDialogCloses'
+echo "make-screenshots: wrote docs/update-check.png docs/communicator.png docs/feedback.png"

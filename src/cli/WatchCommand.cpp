@@ -1,5 +1,6 @@
 // velkaro-cli watch: the whole engine without windows — the host list round-robin, the
-// rules and their e-mail notices, and the event log — until SIGINT or SIGTERM.
+// rules and their e-mail notices, the website update and the event log — until SIGINT or
+// SIGTERM.
 #include <fmt/format.h>
 #include <signal.h>
 
@@ -183,7 +184,7 @@ void addWatchCommand(CLI::App& app, Context& context) {
     CLI::App* cmd = app.add_subcommand(
         "watch",
         "Run the engine from the stored settings: the host list (or HOST), the rules with "
-        "their e-mail notices and the event log, until interrupted");
+        "their e-mail notices, the website update and the event log, until interrupted");
     cmd->add_option("host", options->host, "Watch this host instead of the host list");
     cmd->add_option("--source", options->source, "Where counters come from: auto, procfs or pcp")
         ->check(CLI::IsMember({"auto", "procfs", "pcp"}));

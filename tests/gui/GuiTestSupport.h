@@ -8,9 +8,12 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 #include "ui/TrayBackend.h"
 
 namespace velkaro::test {
@@ -29,6 +32,15 @@ inline QApplication& guiApp() {
         return a;
     }();
     return *app;
+}
+
+// A desktop program started on this settings folder skips the weekly update check, so
+// that no start of a test looks the maker's server up.
+inline void storeNoUpdateCheck(const std::filesystem::path& configFolder) {
+    RegistryStore store(configFolder);
+    RegistryKey key(store);
+    key.create(RegistryRoot::CurrentUser, registry::productKey(registry::kGeneral));
+    key.writeDword("CheckUpdates", 0);
 }
 
 // Runs queued GUI work until `done` holds or about five seconds passed.

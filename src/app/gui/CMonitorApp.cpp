@@ -9,6 +9,7 @@
 #include "app/StartupSettings.h"
 #include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"
+#include "app/gui/DesktopWebServices.h"
 #include "app/gui/EngineWiring.h"
 #include "app/gui/PlatformCheck.h"
 #include "app/gui/QuitOnSignal.h"
@@ -57,6 +58,7 @@ struct CMonitorApp::Parts {
     NoVisualNotifier visual;
     NoAudioNotifier audio;
     std::unique_ptr<Watchman> watchman;
+    std::unique_ptr<DesktopWebServices> web;
 };
 
 CMonitorApp::CMonitorApp() : parts_(std::make_unique<Parts>()) {}
@@ -152,10 +154,14 @@ int CMonitorApp::run(const QStringList& arguments) {
     p.window->setCommandHandler(res::kCmdViewLog, [&p] {
         openViewLog(p.settings, p.prompt, p.window->isVisible() ? p.window.get() : nullptr);
     });
+    p.web = std::make_unique<DesktopWebServices>(DesktopWebServices::Deps{
+        *p.window, p.prompt, p.clock, *p.store, p.settings, p.sources.procfs.hostFacts()});
+    p.web->start();
     p.window->open();
     QApplication::exec();
 
     // The window already refuses blocking calls, so no worker waits on it now.
+    p.web->stop();
     p.watchman->stop();
     p.engine->stop();
     p.log->write(EventCategory::Information, "Log ended");
