@@ -50,6 +50,7 @@ struct CMonitorApp::Parts {
     NoVisualNotifier visual;
     NoAudioNotifier audio;
     std::unique_ptr<Watchman> watchman;
+    std::unique_ptr<QuitOnSignal> quitOnSignal;
 };
 
 CMonitorApp::CMonitorApp() : parts_(std::make_unique<Parts>()) {}
@@ -70,6 +71,9 @@ int CMonitorApp::run(const QStringList& arguments, const StartWaits& waits) {
     loadSettings(startIconized);
     startEventLog();
     buildWindow(startIconized, waits);
+    // From here on the session's SIGTERM ends the program as Exit does, even while it
+    // is still starting.
+    p.quitOnSignal = std::make_unique<QuitOnSignal>([this] { endRun(); });
     if (anotherInstanceServes()) {
         p.window.reset();
         return 0;  // no "Log ended": this start never ran
@@ -150,15 +154,19 @@ void CMonitorApp::startEngine() {
     p.watchman->start(true);
 }
 
+void CMonitorApp::endRun() {
+    Parts& p = *parts_;
+    if (p.window) {
+        p.window->beginClose();
+    }
+    p.prompt.close();
+    QApplication::quit();
+}
+
 void CMonitorApp::runWindowUntilExit() {
     Parts& p = *parts_;
-    const auto endRun = [&p] {
-        p.window->beginClose();
-        p.prompt.close();
-        QApplication::quit();
-    };
-    QObject::connect(p.window.get(), &CMonitorDlg::exitRequested, p.window.get(), endRun);
-    QuitOnSignal quitOnSignal(endRun);
+    QObject::connect(p.window.get(), &CMonitorDlg::exitRequested, p.window.get(),
+                     [this] { endRun(); });
     p.window->setCommandHandler(res::kCmdAbout, [&p] {
         ui::CAboutDlg about(p.window->isVisible() ? p.window.get() : nullptr);
         about.exec();
@@ -169,6 +177,7 @@ void CMonitorApp::runWindowUntilExit() {
 
 void CMonitorApp::shutDown() {
     Parts& p = *parts_;
+    p.quitOnSignal.reset();
     // The window already refuses blocking calls, so no worker waits on it now.
     p.watchman->stop();
     p.engine->stop();

@@ -35,6 +35,8 @@ private:
     bool anotherInstanceServes();
     void startEngine();
     void runWindowUntilExit();
+    // Exit, the close button with XButtonQuit, or a signal of the session.
+    void endRun();
     void shutDown();
 
     std::unique_ptr<Parts> parts_;

@@ -184,6 +184,12 @@ void CMonitorDlg::savePlacement() {
     store_.writePlacement(placement);
 }
 
+void CMonitorDlg::rememberFrameCorner() {
+    if (isVisible()) {
+        lastFrameCorner_ = frameGeometry().topLeft();
+    }
+}
+
 void CMonitorDlg::showEvent(QShowEvent* event) {
     everShown_ = true;
     CMyDialog::showEvent(event);
@@ -289,6 +295,7 @@ void CMonitorDlg::keyPressEvent(QKeyEvent* event) {
 
 void CMonitorDlg::closeEvent(QCloseEvent* event) {
     if (exiting_) {
+        rememberFrameCorner();  // the window is about to be hidden
         event->accept();
         return;
     }
@@ -324,9 +331,7 @@ void CMonitorDlg::minimize() {
     iconized_ = true;
     tray_.setMenuDefaultItem(res::kCmdMaximize);
     if (trayUsable()) {
-        if (isVisible()) {
-            lastFrameCorner_ = frameGeometry().topLeft();
-        }
+        rememberFrameCorner();
         // A window the window manager has minimised keeps that state in Qt while hidden:
         // clearing it now would map the window again at once. maximize() clears it.
         tray_.minimiseToTray(this);

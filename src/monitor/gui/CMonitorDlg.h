@@ -103,6 +103,8 @@ private:
     void minimize();
     void maximize();
     void placeAtStart(const WindowPlacement& placement);
+    // Keeps where the frame is before the window hides: a hidden window's frame is gone.
+    void rememberFrameCorner();
     void hideAtStart();
     void waitForTrayThenHide(int attemptsLeft);
     void onConnectClicked();
@@ -124,7 +126,7 @@ private:
     bool placementSaved_ = false;
     bool everShown_ = false;
     int trayWaitSeconds_ = kTrayWaitSeconds;
-    // Where the window's frame was when it last went into the tray.
+    // Where the window's frame was when it was last hidden (tray, or the end of the run).
     QPoint lastFrameCorner_;
     WindowPlacement openedAt_;
     bool exiting_ = false;
