@@ -21,11 +21,13 @@
 
 #include "app/gui/CInstanceChecker.h"
 #include "app/gui/DisplayProbe.h"
+#include "base/AppSettings.h"
 #include "base/RegistryKey.h"
 #include "base/RegistryLayout.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/X11Desktop.h"
 #include "monitor/gui/CMonitorDlg.h"
+#include "monitor/gui/RegistryMainWindowStore.h"
 #include "platform/registry/RegistryStore.h"
 #include "resources/ResourceIds.h"
 #include "support/MemoryMainWindowStore.h"
@@ -175,17 +177,11 @@ protected:
         return w == 0 || !x.mapped(w);
     }
 
+    // What the program saved at its end, read as it reads it at its start.
     WindowPlacement stored() {
         RegistryStore store(config.path());
-        RegistryKey key(store);
-        key.open(RegistryRoot::CurrentUser, registry::productKey(registry::kInit));
-        std::uint32_t horiz = 0;
-        std::uint32_t vert = 0;
-        std::uint32_t iconized = 7;
-        key.readDword("HorizPos", horiz, 0);
-        key.readDword("VertPos", vert, 0);
-        key.readDword("Iconized", iconized, 7);
-        return {static_cast<std::int32_t>(horiz), static_cast<std::int32_t>(vert), iconized};
+        const AppSettings settings;
+        return RegistryMainWindowStore(store, settings).readPlacement();
     }
     void writeSetting(std::string_view keyName, const std::string& value, std::uint32_t data) {
         RegistryStore store(config.path());
