@@ -350,6 +350,28 @@ TEST_F(WindowManagerTest, ATrayThatEndsWhileTheWindowIsHiddenLeavesItInTheTaskBa
     EXPECT_TRUE(holdsFor([&] { return inTray(w); }));
 }
 
+// A second start brings up a window minimised in the task bar and leaves one hidden in
+// the tray where it is.
+TEST_F(WindowManagerTest, ASecondStartBringsUpAMinimisedWindowButLeavesTheTrayAlone) {
+    DesktopProgram second{config.path(), runtime.path()};
+    const auto secondStart = [&] {
+        return second.start() && second.finished() ? second.errors() : QStringLiteral("failed");
+    };
+    ASSERT_TRUE(tray.start(x));
+    ASSERT_TRUE(program.start());
+    const Window w = mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return w != 0 && shown(w); }));
+    x.requestMinimise(w);
+    ASSERT_TRUE(waitUntil([&] { return inTray(w); }));
+    EXPECT_TRUE(secondStart().contains("already running\n"));
+    EXPECT_TRUE(holdsFor([&] { return inTray(w); }));
+
+    tray.kill();  // now it waits in the task bar
+    ASSERT_TRUE(waitUntil([&] { return inTaskBar(w); }));
+    EXPECT_TRUE(secondStart().contains("its window was brought to the front"));
+    ASSERT_TRUE(waitUntil([&] { return shown(w); }));
+}
+
 TEST_F(WindowManagerTest, OnAWaylandSessionItRunsOnXWayland) {
     // A Wayland session whose compositor is not there: only X11 can serve the window.
     program.unsetEnv("QT_QPA_PLATFORM");
@@ -380,8 +402,8 @@ TEST_F(WindowManagerTest, TheTrayMenuFollowsTheScreen) {
         }
         return static_cast<QAction*>(nullptr);
     };
+    // Checked without the menu's aboutToShow: a tray drawn by the desktop may not send it.
     auto expectMenu = [&](int defaultCommand, const char* when) {
-        emit dlg.trayMenu()->aboutToShow();
         const int other =
             defaultCommand == res::kCmdMinimize ? res::kCmdMaximize : res::kCmdMinimize;
         EXPECT_EQ(systemTray.menuDefaultItem(), defaultCommand) << when;

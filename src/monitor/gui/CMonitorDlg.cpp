@@ -99,6 +99,7 @@ void CMonitorDlg::open() {
     } else {
         show();
     }
+    updateCommandStates();
 }
 
 void CMonitorDlg::placeAtStart(const WindowPlacement& placement) {
@@ -325,6 +326,7 @@ void CMonitorDlg::changeEvent(QEvent* event) {
         iconized_ = false;
         tray_.setMenuDefaultItem(res::kCmdMinimize);
     }
+    updateCommandStates();
 }
 
 void CMonitorDlg::minimize() {
@@ -339,6 +341,7 @@ void CMonitorDlg::minimize() {
     } else if (!inTaskBar()) {
         showMinimized();  // no tray: the task bar keeps the window reachable
     }
+    updateCommandStates();
 }
 
 void CMonitorDlg::ensureReachable() {
@@ -349,6 +352,7 @@ void CMonitorDlg::ensureReachable() {
     if (!trayUsable()) {
         trayWatch_.stop();
         showMinimized();
+        updateCommandStates();
     }
 }
 
@@ -357,6 +361,7 @@ void CMonitorDlg::maximize() {
     iconized_ = false;
     tray_.setMenuDefaultItem(res::kCmdMinimize);
     tray_.maximiseFromTray(this);
+    updateCommandStates();
 }
 
 // --- MonitorView ------------------------------------------------------------------

@@ -99,6 +99,9 @@ protected:
 private:
     void buildMenus();
     void buildAccelerators();
+    // Enables the commands for what is on screen now; done at every change as well as
+    // when a menu opens, since a tray drawn by the desktop (StatusNotifier) may show the
+    // menu without asking first.
     void updateCommandStates();
     void minimize();
     void maximize();
