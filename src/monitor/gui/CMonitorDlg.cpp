@@ -177,7 +177,8 @@ void CMonitorDlg::savePlacement() {
     placementSaved_ = true;
     WindowPlacement placement = openedAt_;
     if (everShown_) {
-        const QPoint topLeft = isVisible() ? frameGeometry().topLeft() : lastFrameCorner_;
+        const bool hiddenWithCorner = !isVisible() && !lastFrameCorner_.isNull();
+        const QPoint topLeft = hiddenWithCorner ? lastFrameCorner_ : frameGeometry().topLeft();
         placement.horizPos = topLeft.x();
         placement.vertPos = topLeft.y();
     }
