@@ -18,10 +18,18 @@ constexpr int kAddRuleDialog = 166;
 constexpr int kAddHostDialog = 167;
 constexpr int kLocalTriggersDialog = 168;
 constexpr int kProgressDialog = 179;
+constexpr int kViewLogDialog = 220;
 
 // The framework's OK and Cancel buttons
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
+constexpr int kUpdateCheckDialog = 131;
+constexpr int kFeedbackDialog = 138;
+constexpr int kCommunicatorDialog = 142;
+constexpr int kWwwPage = 170;
+constexpr int kWwwTagsHostPage = 180;
+constexpr int kWwwTagsSettingsPage = 181;
+constexpr int kWwwTagsResourcesPage = 182;
 
 // Icons, menus, accelerators
 constexpr int kMainIcon = 128;
@@ -106,6 +114,36 @@ constexpr int kReportIntervalLabel = 2033;
 constexpr int kReportFilenameBox = 2034;
 constexpr int kReportBrowse = 2035;
 constexpr int kReportClear = 2036;
+// View Log dialog controls (ids beyond the original dialogs)
+constexpr int kViewLogList = 2090;
+constexpr int kViewLogFirstEntry = 2091;
+constexpr int kViewLogLastEntry = 2092;
+constexpr int kViewLogEntries = 2093;
+constexpr int kViewLogLastProblem = 2094;
+constexpr int kViewLogLastCondition = 2095;
+constexpr int kViewLogLastAction = 2096;
+// Controls of the maker's web services (update check, communicator, feedback)
+constexpr int kWebOk = 1;
+constexpr int kWebCancel = 2;
+constexpr int kFeedbackAbout = 1018;
+constexpr int kVersionHistory = 1157;
+constexpr int kFeedbackComment = 1158;
+constexpr int kWebLink = 1159;
+constexpr int kFeedbackEmail = 1160;
+constexpr int kFeedbackProblem = 1161;
+constexpr int kFeedbackUsed = 1162;
+constexpr int kFeedbackSubmit = 1165;
+constexpr int kCommunicatorMessage = 1166;
+constexpr int kWebStatus = 1178;
+
+// WWW page and its help sheet
+constexpr int kWwwActive = 2400;
+constexpr int kWwwHostChange = 2401;
+constexpr int kWwwInterval = 2402;
+constexpr int kWwwScriptUrl = 2403;
+constexpr int kWwwHelp = 2404;
+constexpr int kWwwTagsIntroduction = 2410;
+constexpr int kWwwTagsList = 2411;
 
 // Host and rule dialogs beyond the numbered controls: 2200-2299.
 // Add Host dialog

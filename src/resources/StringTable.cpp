@@ -222,6 +222,19 @@ constexpr std::array kStrings = {
           "Send email when a trigger is reached. See 'Notification Settings...' under the 'Edit' "
           "menu for specific settings."},
     Entry{2269, "Enter the email address to use."},
+    Entry{2400,
+          "Check this box to post information about the current connected host to a "
+          "CGI-script on a webserver."},
+    Entry{2401,
+          "Always post to webserver when host changes, even if the specified interval time "
+          "has not been reached."},
+    Entry{2402, "The delay between posts to the CGI-script on the webserver (1-60)."},
+    Entry{2403,
+          "Specifies the URL to call when posting data to the webserver. Only the script "
+          "without any parameters should be supplied (www.example.com/cgi-bin/script.pl)"},
+    Entry{2404,
+          "Click here for an explanation on which tags that will be posted to the "
+          "CGI-script."},
     Entry{57344, "Velkaro"},
     Entry{57678,
           "The 'Remote Registry Service' is not running on this machine!\n\nPlease start this "

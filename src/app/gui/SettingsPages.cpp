@@ -5,6 +5,7 @@
 #include "records/gui/CSettingsFive.h"
 #include "records/gui/CSettingsFour.h"
 #include "rules/gui/CSettingsOne.h"
+#include "web/gui/CWebsiteUpdateDlg.h"
 
 namespace velkaro {
 
@@ -40,6 +41,10 @@ const std::vector<PageRegistration>& settingsPages() {
          [](const SheetContext& c) { return new CSettingsFive(recordDeps(c)); }},
 
         // Notification Settings
+        {SheetKind::Notification, 1,
+         [](const SheetContext& c) {
+             return new CWebsiteUpdateDlg(c.store, c.settings, c.prompt);
+         }},
 
     };
     return pages;
