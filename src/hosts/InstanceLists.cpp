@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/InstanceOrder.h"
 #include "monitor/InstanceSelections.h"
-#include "platform/text/NoCase.h"
 
 namespace velkaro {
 namespace {
@@ -69,7 +69,7 @@ std::vector<std::string> instanceNames(std::string_view list) {
 
 std::vector<std::string> instanceChoices(std::string_view list) {
     std::vector<std::string> names = instanceNames(list);
-    std::stable_sort(names.begin(), names.end(), lessNoCase);
+    std::stable_sort(names.begin(), names.end(), instanceLess);
     return names;
 }
 

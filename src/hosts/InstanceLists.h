@@ -20,8 +20,8 @@ std::string networkList(const std::vector<std::string>& instances);
 
 // The names of a list in the order stored.
 std::vector<std::string> instanceNames(std::string_view list);
-// The names as the instance choosers show them, in the instance order that every box of
-// the program uses, so that a stored position means the same name everywhere.
+// The names as the instance choosers show them, in the instance order of the main window's
+// boxes (instanceLess), so that a stored position means the same name everywhere.
 std::vector<std::string> instanceChoices(std::string_view list);
 
 enum class InstanceChooser { Processor, Disk, Network };

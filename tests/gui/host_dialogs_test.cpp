@@ -11,6 +11,10 @@
 #include "hosts/gui/CHostListDlg.h"
 #include "hosts/gui/CProgressDlg.h"
 #include "hosts/gui/HostListBox.h"
+#include "monitor/gui/CMonitorDlg.h"
+#include "rules/gui/CRulesDlg.h"
+#include "support/MemoryMainWindowStore.h"
+#include "ui/CSystemTray.h"
 
 namespace velkaro {
 namespace {
@@ -369,6 +373,30 @@ TEST_F(HostListDialogTest, TheMainWindowLearnsWhenTheListWasSwitchedOnOrOff) {
     run(false);
     EXPECT_EQ(f.hostListChanges,
               (std::vector<std::pair<bool, bool>>{{false, true}, {true, true}, {true, false}}));
+}
+
+TEST(ListCommandsTest, TheMainWindowsHostListAndRulesItemsOpenTheirDialogs) {
+    test::ListDialogFixture f;
+    MemoryMainWindowStore windowStore;
+    ui::CSystemTray tray(std::make_unique<test::FakeTrayBackend>());
+    CMonitorDlg window(windowStore, tray, false);
+    EXPECT_FALSE(window.commandEnabled(res::kCmdHostList));
+    EXPECT_FALSE(window.commandEnabled(res::kCmdRules));
+    installListCommands(window, f.context());
+    EXPECT_TRUE(window.commandEnabled(res::kCmdHostList));
+    EXPECT_TRUE(window.commandEnabled(res::kCmdRules));
+    QString opened;
+    const auto run = [&](int command) {
+        return test::whileModal([&] { window.runCommand(command); },
+                                [&](QWidget* modal) {
+                                    opened += modal->windowTitle() + QLatin1Char(';');
+                                    click(modal, res::kIdCancel);
+                                });
+    };
+    EXPECT_TRUE(run(res::kCmdHostList));
+    EXPECT_TRUE(run(res::kCmdRules));
+    EXPECT_EQ(opened, QStringLiteral("Host List;Rules;"));
+    window.beginClose();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "hosts/CaseName.h"
 #include "hosts/InstanceLists.h"
+#include "monitor/BoxModel.h"
 #include "monitor/InstanceSelections.h"
 
 namespace velkaro {
@@ -44,11 +45,16 @@ TEST(NetworkListTest, UnderscoresBecomeSlashesAndTheLoopbackIsLeftOut) {
     EXPECT_EQ(networkList({}), "");
 }
 
-TEST(InstanceChoicesTest, ChoosersListTheNamesInOrderWithoutRegardToCase) {
-    EXPECT_EQ(instanceNames("eth1\nEth0\nwlan0\n"), (Names{"eth1", "Eth0", "wlan0"}));
-    EXPECT_EQ(instanceChoices("eth1\nEth0\nwlan0\n"), (Names{"Eth0", "eth1", "wlan0"}));
-    EXPECT_EQ(instanceChoices("0\n1\nAll\n"), (Names{"0", "1", "All"}));
+// The order of the main window's boxes, so that a stored position picks the same name.
+TEST(InstanceChoicesTest, ChoosersListTheNamesInTheMainWindowsOrder) {
+    EXPECT_EQ(instanceNames("eth10\nEth2\nwlan0\n"), (Names{"eth10", "Eth2", "wlan0"}));
+    EXPECT_EQ(instanceChoices("eth10\nEth2\nwlan0\n"), (Names{"Eth2", "eth10", "wlan0"}));
+    EXPECT_EQ(instanceChoices("10\n2\nAll\n0\n1\n"), (Names{"0", "1", "2", "10", "All"}));
+    EXPECT_EQ(instanceChoices("10 sdk\n2 sdc\nAll\n"), (Names{"2 sdc", "10 sdk", "All"}));
     EXPECT_TRUE(instanceChoices("").empty());
+    BoxModel box;
+    for (const std::string& name : instanceNames("10\n2\nAll\n0\n1\n")) box.add(name);
+    EXPECT_EQ(box.contents().items, instanceChoices("10\n2\nAll\n0\n1\n"));
 }
 
 struct RowCase {
