@@ -57,18 +57,7 @@ void HostListCopy::choose(std::size_t index, InstanceChooser chooser, std::uint3
     if (index >= entries.size()) {
         return;
     }
-    HostEntry& e = entries[index];
-    switch (chooser) {
-        case InstanceChooser::Processor:
-            e.cpuSel = row;
-            break;
-        case InstanceChooser::Disk:
-            e.diskSel = row;
-            break;
-        case InstanceChooser::Network:
-            e.networkSel = row;
-            break;
-    }
+    selectionOf(entries[index], chooser) = row;
 }
 
 bool storeHostList(const HostListCopy& copy, AppSettings& settings, RegistryStore& store) {

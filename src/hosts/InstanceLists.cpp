@@ -73,6 +73,39 @@ std::vector<std::string> instanceChoices(std::string_view list) {
     return names;
 }
 
+namespace {
+
+struct ChooserFields {
+    std::string HostEntry::*list;
+    std::uint32_t HostEntry::*selection;
+};
+
+ChooserFields fieldsOf(InstanceChooser chooser) {
+    switch (chooser) {
+        case InstanceChooser::Processor:
+            return {&HostEntry::cpu, &HostEntry::cpuSel};
+        case InstanceChooser::Disk:
+            return {&HostEntry::disk, &HostEntry::diskSel};
+        case InstanceChooser::Network:
+            break;
+    }
+    return {&HostEntry::network, &HostEntry::networkSel};
+}
+
+}  // namespace
+
+const std::string& instanceListOf(const HostEntry& entry, InstanceChooser chooser) {
+    return entry.*fieldsOf(chooser).list;
+}
+
+std::uint32_t& selectionOf(HostEntry& entry, InstanceChooser chooser) {
+    return entry.*fieldsOf(chooser).selection;
+}
+
+std::uint32_t selectionOf(const HostEntry& entry, InstanceChooser chooser) {
+    return entry.*fieldsOf(chooser).selection;
+}
+
 int chooserRow(const std::vector<std::string>& choices, InstanceChooser chooser,
                std::uint32_t selection) {
     if (selection == kNoSelection) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/HostEntry.h"
+
 namespace velkaro {
 
 // The instance lists of a host-list entry (cpu, disk, network): each name followed by one
@@ -25,6 +27,11 @@ std::vector<std::string> instanceNames(std::string_view list);
 std::vector<std::string> instanceChoices(std::string_view list);
 
 enum class InstanceChooser { Processor, Disk, Network };
+
+// An entry's instance list and stored choice for one chooser.
+const std::string& instanceListOf(const HostEntry& entry, InstanceChooser chooser);
+std::uint32_t& selectionOf(HostEntry& entry, InstanceChooser chooser);
+std::uint32_t selectionOf(const HostEntry& entry, InstanceChooser chooser);
 
 // The chooser row a stored selection shows: with no choice stored, "All" for processors
 // and disks and the first name for network; otherwise the stored position. -1 when there

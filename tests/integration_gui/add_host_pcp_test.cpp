@@ -27,6 +27,11 @@
 #include "support/TempDir.h"
 #include "ui/ControlId.h"
 
+// Fontconfig keeps a few allocations until the process ends; LeakSanitizer would report them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
 namespace velkaro {
 namespace {
 

@@ -14,7 +14,7 @@
 #include "hosts/gui/CProgressDlg.h"
 #include "resources/ResourceIds.h"
 #include "ui/ControlId.h"
-#include "ui/DialogButtons.h"
+#include "ui/DialogControls.h"
 #include "ui/PostGuard.h"
 
 namespace velkaro {
@@ -43,30 +43,25 @@ private:
     std::function<void(const QString&)> show_;
 };
 
-QLineEdit* addressBox(QWidget* parent, int id, const char* name) {
-    auto* box = new QLineEdit(parent);
-    ui::assignControlId(box, id, QString::fromLatin1(name));
-    return box;
-}
-
 }  // namespace
 
 CAddHostDlg::CAddHostDlg(Deps deps, QWidget* owner)
     : CMyDialog(res::kAddHostDialog, owner),
       d_(deps),
-      single_(new QRadioButton(QStringLiteral("Single"))),
-      range_(new QRadioButton(QStringLiteral("IP Range"))),
-      hostName_(addressBox(this, res::kAddHostName, "hostName")),
-      first_(addressBox(this, res::kAddHostFirst, "firstAddress")),
-      last_(addressBox(this, res::kAddHostLast, "lastAddress")),
-      verify_(new QCheckBox(QStringLiteral("Verify connection and get information for host"))),
-      storeIp_(new QCheckBox(
-          QStringLiteral("Always store IP address in host list (resolve hostnames)"))) {
+      single_(
+          ui::numbered(new QRadioButton(QStringLiteral("Single")), res::kAddHostSingle, "single")),
+      range_(
+          ui::numbered(new QRadioButton(QStringLiteral("IP Range")), res::kAddHostRange, "range")),
+      hostName_(ui::numbered(new QLineEdit(this), res::kAddHostName, "hostName")),
+      first_(ui::numbered(new QLineEdit(this), res::kAddHostFirst, "firstAddress")),
+      last_(ui::numbered(new QLineEdit(this), res::kAddHostLast, "lastAddress")),
+      verify_(ui::numbered(
+          new QCheckBox(QStringLiteral("Verify connection and get information for host")),
+          res::kAddHostVerify, "verify")),
+      storeIp_(ui::numbered(
+          new QCheckBox(QStringLiteral("Always store IP address in host list (resolve hostnames)")),
+          res::kAddHostStoreIp, "storeIp")) {
     setWindowTitle(QStringLiteral("Add Host"));
-    ui::assignControlId(single_, res::kAddHostSingle, QStringLiteral("single"));
-    ui::assignControlId(range_, res::kAddHostRange, QStringLiteral("range"));
-    ui::assignControlId(verify_, res::kAddHostVerify, QStringLiteral("verify"));
-    ui::assignControlId(storeIp_, res::kAddHostStoreIp, QStringLiteral("storeIp"));
 
     auto* names = new QGroupBox(QStringLiteral("Hostname / IP Address"), this);
     auto* grid = new QGridLayout(names);

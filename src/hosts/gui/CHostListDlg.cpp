@@ -16,7 +16,7 @@
 #include "hosts/gui/HostListBox.h"
 #include "resources/ResourceIds.h"
 #include "ui/ControlId.h"
-#include "ui/DialogButtons.h"
+#include "ui/DialogControls.h"
 #include "ui/IntegerBox.h"
 
 namespace velkaro {
@@ -31,37 +31,6 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-const std::string& listOf(const HostEntry& e, InstanceChooser chooser) {
-    switch (chooser) {
-        case InstanceChooser::Processor:
-            return e.cpu;
-        case InstanceChooser::Disk:
-            return e.disk;
-        case InstanceChooser::Network:
-            break;
-    }
-    return e.network;
-}
-
-std::uint32_t selectionOf(const HostEntry& e, InstanceChooser chooser) {
-    switch (chooser) {
-        case InstanceChooser::Processor:
-            return e.cpuSel;
-        case InstanceChooser::Disk:
-            return e.diskSel;
-        case InstanceChooser::Network:
-            break;
-    }
-    return e.networkSel;
-}
-
-QPushButton* button(const char* text, int id, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
-    ui::assignControlId(b, id, QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 CHostListDlg::CHostListDlg(Deps deps, QWidget* owner)
@@ -70,20 +39,19 @@ CHostListDlg::CHostListDlg(Deps deps, QWidget* owner)
       copy_(HostListCopy::load(d_.settings, d_.store)),
       active_(new QCheckBox(QStringLiteral("Activate list of hosts"), this)),
       list_(new HostListBox(this)),
-      add_(button("Add...", res::kHostListAdd, "add", this)),
-      edit_(button("Edit...", res::kHostListEdit, "edit", this)),
-      delete_(button("Delete...", res::kHostListDelete, "delete", this)),
-      interval_(new QLineEdit(this)) {
+      add_(ui::commandButton("Add...", res::kHostListAdd, "add", this)),
+      edit_(ui::commandButton("Edit...", res::kHostListEdit, "edit", this)),
+      delete_(ui::commandButton("Delete...", res::kHostListDelete, "delete", this)),
+      interval_(ui::numbered(new QLineEdit(this), res::kHostListInterval, "interval")) {
     setWindowTitle(QStringLiteral("Host List"));
     ui::assignControlId(active_, res::kHostListActive, QStringLiteral("active"));
     ui::assignControlId(list_, res::kHostListBox, QStringLiteral("hosts"));
-    ui::assignControlId(interval_, res::kHostListInterval, QStringLiteral("interval"));
     ui::acceptDigitsOnly(interval_);
     interval_->setMaxLength(2);
 
     auto* details = new QHBoxLayout;
-    details->addWidget(buildInformation());
-    details->addWidget(buildMonitor());
+    details->addWidget(buildInformation(), 3);
+    details->addWidget(buildMonitor(), 2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(active_);
     layout->addWidget(buildEntryRow());
@@ -128,17 +96,14 @@ QWidget* CHostListDlg::buildEntryRow() {
 
 QWidget* CHostListDlg::buildInformation() {
     auto* group = new QGroupBox(QStringLiteral("Information"), this);
-    auto* form = new QFormLayout(group);
-    const std::array<std::pair<const char*, int>, 3> rows = {
-        {{"Windows", res::kHostListWindows},
-         {"Installed", res::kHostListInstalled},
-         {"BIOS", res::kHostListBios}}};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        information_[i] = new QLabel(group);
-        ui::assignControlId(information_[i], rows[i].second,
-                            QString::fromLatin1(rows[i].first).toLower());
-        information_[i]->setMinimumWidth(220);
-        form->addRow(QString::fromLatin1(rows[i].first) + QLatin1Char(':'), information_[i]);
+    information_ =
+        ui::addTextRows(new QFormLayout(group),
+                        std::array<ui::TextRow, 3>{{{"Windows", res::kHostListWindows},
+                                                    {"Installed", res::kHostListInstalled},
+                                                    {"BIOS", res::kHostListBios}}},
+                        220);
+    for (QLabel* text : information_) {
+        text->setWordWrap(true);  // a distribution's long name stays readable
     }
     return group;
 }
@@ -204,12 +169,13 @@ void CHostListDlg::showChoosers(int row) {
             continue;
         }
         const HostEntry& e = copy_.entries[static_cast<std::size_t>(row)];
-        const std::vector<std::string> choices = instanceChoices(listOf(e, kChoosers[i]));
+        const std::string& list = instanceListOf(e, kChoosers[i]);
+        const std::vector<std::string> choices = instanceChoices(list);
         for (const std::string& name : choices) {
             box->addItem(qs(name));
         }
         box->setCurrentIndex(chooserRow(choices, kChoosers[i], selectionOf(e, kChoosers[i])));
-        box->setEnabled(chooserEnabled(listOf(e, kChoosers[i])));
+        box->setEnabled(chooserEnabled(list));
     }
 }
 

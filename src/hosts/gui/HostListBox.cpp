@@ -41,7 +41,7 @@ int HostListBox::draggedRow(const QMimeData* data) {
     return pidOk && rowOk && pid == QCoreApplication::applicationPid() ? row : -1;
 }
 
-void HostListBox::dragEnterEvent(QDragEnterEvent* event) {
+void HostListBox::takeOwnDrag(QDragMoveEvent* event) {
     if (draggedRow(event->mimeData()) < 0) {
         event->ignore();
         return;
@@ -50,14 +50,13 @@ void HostListBox::dragEnterEvent(QDragEnterEvent* event) {
     event->accept();
 }
 
+void HostListBox::dragEnterEvent(QDragEnterEvent* event) {
+    takeOwnDrag(event);
+}
+
 void HostListBox::dragMoveEvent(QDragMoveEvent* event) {
     QListWidget::dragMoveEvent(event);  // scrolling and the drop indicator
-    if (draggedRow(event->mimeData()) < 0) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    takeOwnDrag(event);
 }
 
 void HostListBox::dropEvent(QDropEvent* event) {

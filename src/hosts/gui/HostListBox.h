@@ -32,6 +32,8 @@ protected:
 private:
     // The row a drag of this box carries, or -1 for any other drag.
     [[nodiscard]] static int draggedRow(const QMimeData* data);
+    // A drag over the box is taken as a move when it is one of the box's own.
+    static void takeOwnDrag(QDragMoveEvent* event);
 };
 
 }  // namespace velkaro

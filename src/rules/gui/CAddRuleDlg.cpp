@@ -22,7 +22,7 @@
 #include "rules/TriggerSettings.h"
 #include "rules/gui/CLocalTriggersDlg.h"
 #include "ui/ControlId.h"
-#include "ui/DialogButtons.h"
+#include "ui/DialogControls.h"
 #include "ui/IntegerBox.h"
 
 namespace velkaro {
@@ -38,17 +38,14 @@ QString qs(const std::string& text) {
 }
 
 QCheckBox* checkBox(const char* text, int id, const char* name, QWidget* parent) {
-    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
-    ui::assignControlId(box, id, QString::fromLatin1(name));
-    return box;
+    return ui::numbered(new QCheckBox(QString::fromLatin1(text), parent), id, name);
 }
 
 QComboBox* historyBox(int id, const char* name, QWidget* parent) {
-    auto* box = new QComboBox(parent);
+    auto* box = ui::numbered(new QComboBox(parent), id, name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumWidth(220);
-    ui::assignControlId(box, id, QString::fromLatin1(name));
     return box;
 }
 
@@ -122,7 +119,7 @@ QWidget* CAddRuleDlg::buildConditions() {
 
     auto* grid = new QGridLayout(group);
     grid->addWidget(new QLabel(QStringLiteral("Resources"), group), 0, 0);
-    grid->addWidget(resources_, 1, 0, 3, 1);
+    grid->addWidget(resources_, 1, 0, 3, 1, Qt::AlignTop);
     grid->addWidget(new QLabel(QStringLiteral("Host"), group), 0, 1);
     grid->addWidget(host_, 1, 1, 1, 2);
     grid->addWidget(localTriggers_, 2, 1);

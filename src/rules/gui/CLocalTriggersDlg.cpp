@@ -4,7 +4,7 @@
 
 #include "resources/ResourceIds.h"
 #include "rules/gui/TriggerForm.h"
-#include "ui/DialogButtons.h"
+#include "ui/DialogControls.h"
 
 namespace velkaro {
 

@@ -14,20 +14,13 @@
 #include "resources/ResourceIds.h"
 #include "rules/RuleSummary.h"
 #include "ui/ControlId.h"
-#include "ui/DialogButtons.h"
+#include "ui/DialogControls.h"
 
 namespace velkaro {
 namespace {
 
 constexpr const char* kDeleteQuestion =
     "This will delete the selected rules from the list, are you sure?";
-
-QPushButton* button(const char* text, int id, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
-    ui::assignControlId(b, id, QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 
@@ -37,9 +30,9 @@ CRulesDlg::CRulesDlg(Deps deps, QWidget* owner)
       copy_(RulesCopy::load(d_.settings, d_.store)),
       active_(new QCheckBox(QStringLiteral("Activate rules"), this)),
       list_(new QListWidget(this)),
-      add_(button("Add...", res::kRulesAdd, "add", this)),
-      edit_(button("Edit...", res::kRulesEdit, "edit", this)),
-      delete_(button("Delete...", res::kRulesDelete, "delete", this)) {
+      add_(ui::commandButton("Add...", res::kRulesAdd, "add", this)),
+      edit_(ui::commandButton("Edit...", res::kRulesEdit, "edit", this)),
+      delete_(ui::commandButton("Delete...", res::kRulesDelete, "delete", this)) {
     setWindowTitle(QStringLiteral("Rules"));
     ui::assignControlId(active_, res::kRulesActive, QStringLiteral("active"));
     ui::assignControlId(list_, res::kRulesList, QStringLiteral("rules"));
@@ -73,19 +66,13 @@ CRulesDlg::CRulesDlg(Deps deps, QWidget* owner)
 
 QWidget* CRulesDlg::buildInformation() {
     auto* group = new QGroupBox(QStringLiteral("Information"), this);
-    auto* form = new QFormLayout(group);
-    const std::array<std::pair<const char*, int>, 5> rows = {{{"Host", res::kRulesHost},
-                                                              {"Resources", res::kRulesResources},
-                                                              {"Actions", res::kRulesActions},
-                                                              {"Exceed", res::kRulesExceed},
-                                                              {"Triggers", res::kRulesTriggers}}};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        summary_[i] = new QLabel(group);
-        ui::assignControlId(summary_[i], rows[i].second,
-                            QString::fromLatin1(rows[i].first).toLower());
-        summary_[i]->setMinimumWidth(280);
-        form->addRow(QString::fromLatin1(rows[i].first) + QLatin1Char(':'), summary_[i]);
-    }
+    summary_ = ui::addTextRows(new QFormLayout(group),
+                               std::array<ui::TextRow, 5>{{{"Host", res::kRulesHost},
+                                                           {"Resources", res::kRulesResources},
+                                                           {"Actions", res::kRulesActions},
+                                                           {"Exceed", res::kRulesExceed},
+                                                           {"Triggers", res::kRulesTriggers}}},
+                               280);
     return group;
 }
 
