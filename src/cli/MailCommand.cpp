@@ -62,6 +62,10 @@ std::optional<std::string> readBody(const std::string& file) {
 int runMail(const Context& context, const MailArgs& args) {
     RegistryStore store(RegistryStore::chooseFolder(context.configDir));
     store.setReadOnly(true);  // sending a message changes no setting
+    if (const std::string problem = store.problem(); !problem.empty()) {
+        complain(problem);
+        return kFailed;
+    }
     AppSettings settings;
     settings.load(store);
 

@@ -108,6 +108,9 @@ bool mayRun(std::optional<InstanceLock>& lock, const AppSettings& settings) {
 int runWatch(const Context& context, const WatchOptions& options) {
     StopSignals signals;  // before any thread is made, so that all of them inherit the mask
     CliEngine cli(context, options.source);
+    if (!cli.settingsUsable()) {
+        return kRefused;
+    }
 
     std::optional<InstanceLock> lock;
     if (!mayRun(lock, cli.settings)) {
