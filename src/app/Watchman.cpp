@@ -34,7 +34,7 @@ void Watchman::start(bool hostList) {
 void Watchman::stop() {
     robin_.stop();
     evaluator_.stop();
-    dispatcher_.waitIdle();
+    dispatcher_.stopAll();
 }
 
 void Watchman::postRoundRobin(int kind, int seconds, const std::string& currentText) {

@@ -1,7 +1,9 @@
 // velkaro-cli watch: the whole engine without windows — the host list round-robin, the
-// rules and their e-mail notices, and the event log — until SIGINT or SIGTERM.
+// rules and their e-mail notices, and the event log — until SIGINT or SIGTERM, which end
+// it within half a second whatever a server is doing.
 #include <fmt/format.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
@@ -163,7 +165,11 @@ int runWatch(const Context& context, const WatchOptions& options) {
     cli.engine->stop();
     cli.log->write(EventCategory::Information, "Log ended");
     cli.log->unsubscribe(observer);
-    return lost ? kRefused : 0;
+    // Nothing is left to do, and a call that is still running somewhere (a name look-up
+    // left to finish on its own thread, a library's wait) must not meet the destructors
+    // of static objects: the process ends here.
+    std::fflush(nullptr);
+    ::_exit(lost ? kRefused : 0);
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ bool isHostNameText(std::string_view name) {
 
 }  // namespace
 
-CSMTPConnection::CSMTPConnection(SmtpTimeouts timeouts) : timeouts_(timeouts) {}
+CSMTPConnection::CSMTPConnection(SmtpTimeouts timeouts, std::stop_token stop)
+    : timeouts_(timeouts) {
+    stream_.stopOn(std::move(stop));
+}
 
 CSMTPConnection::~CSMTPConnection() {
     if (connected_) {
@@ -186,7 +189,7 @@ bool CSMTPConnection::readReply(std::string_view step, std::initializer_list<int
         if (got != net::ReadResult::Data) {
             broken_ = true;
             std::string why = stream_.lastError();
-            if (!pending_.empty()) {
+            if (!pending_.empty() && got != net::ReadResult::Stopped) {
                 why += fmt::format(" (after \"{}\")", pending_);
             }
             return fail(step, why);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -18,17 +19,18 @@ struct SmtpTimeouts {
 
 // Where a session failed: the step ("connect", "greeting", "HELO", "MAIL FROM",
 // "RCPT TO", "DATA", "message", "QUIT") and the server's reply, or the local reason when
-// no reply came.
+// no reply came ("stopped" when the session was asked to stop).
 struct SmtpFailure {
     std::string step;
     std::string reply;
 };
 
 // Plain SMTP for one notification: HELO, no authentication, no encryption, one message
-// per connection. Used by one thread; several may run at once, each with its own.
+// per connection. Used by one thread; several may run at once, each with its own. Every
+// wait on the server also ends at once when `stop` is asked to stop.
 class CSMTPConnection {
 public:
-    explicit CSMTPConnection(SmtpTimeouts timeouts = {});
+    explicit CSMTPConnection(SmtpTimeouts timeouts = {}, std::stop_token stop = {});
     ~CSMTPConnection();  // disconnects first when still connected
     CSMTPConnection(const CSMTPConnection&) = delete;
     CSMTPConnection& operator=(const CSMTPConnection&) = delete;

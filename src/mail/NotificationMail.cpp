@@ -21,8 +21,8 @@ CMailMessage composeNotificationMail(const MailServerSettings& settings, const s
 
 MailResult sendNotificationMail(const MailServerSettings& settings, const std::string& to,
                                 const std::string& subject, const std::string& body,
-                                const SmtpTimeouts& timeouts) {
-    CSMTPConnection connection(timeouts);
+                                const SmtpTimeouts& timeouts, std::stop_token stop) {
+    CSMTPConnection connection(timeouts, std::move(stop));
     MailResult result;
     if (connection.Connect(settings.smtpHost, settings.smtpPort)) {
         const CMailMessage message = composeNotificationMail(settings, to, subject, body);

@@ -11,11 +11,18 @@ namespace velkaro {
 NotificationDispatcher::NotificationDispatcher(Deps deps) : d_(std::move(deps)) {}
 
 NotificationDispatcher::~NotificationDispatcher() {
+    stopAll();
+}
+
+std::vector<NotificationDispatcher::Worker> NotificationDispatcher::takeWorkers() {
     std::vector<Worker> workers;
-    {
-        std::lock_guard lock(workersMutex_);
-        workers.swap(workers_);
-    }
+    std::lock_guard lock(workersMutex_);
+    workers.swap(workers_);
+    return workers;
+}
+
+void NotificationDispatcher::stopAll() {
+    std::vector<Worker> workers = takeWorkers();
     for (Worker& worker : workers) {
         worker.thread.request_stop();
     }
@@ -97,7 +104,8 @@ void NotificationDispatcher::dispatch(const RuleEntry& notice) {
     if (sendNow) {
         d_.log.write(EventCategory::Action, "Email notification to %s for %s (%s)",
                      {notice.EmailAddress, host, address});
-        startWorker([this, notice, address](const std::stop_token&) { sendEmail(notice, address); },
+        startWorker([this, notice,
+                     address](const std::stop_token& stop) { sendEmail(notice, address, stop); },
                     nullptr);
     }
 }
@@ -112,12 +120,13 @@ std::string NotificationDispatcher::substituteTags(std::string_view text,
     return velkaro::substituteTags(text, notice, values);
 }
 
-void NotificationDispatcher::sendEmail(const RuleEntry& notice, const std::string& address) {
+void NotificationDispatcher::sendEmail(const RuleEntry& notice, const std::string& address,
+                                       const std::stop_token& stop) {
     const NoticeSettings settings = d_.settings();
     const std::string subject = substituteTags(settings.subject, notice);
     const std::string body = substituteTags(settings.body, notice);
     const mail::MailResult result =
-        d_.send(settings.server, notice.EmailAddress, subject, body, d_.timeouts);
+        d_.send(settings.server, notice.EmailAddress, subject, body, d_.timeouts, stop);
     if (result.ok) {
         return;
     }
@@ -132,11 +141,7 @@ void NotificationDispatcher::sendEmail(const RuleEntry& notice, const std::strin
 }
 
 void NotificationDispatcher::waitIdle() {
-    std::vector<Worker> workers;
-    {
-        std::lock_guard lock(workersMutex_);
-        workers.swap(workers_);
-    }
+    std::vector<Worker> workers = takeWorkers();
     for (Worker& worker : workers) {
         if (worker.thread.joinable()) {
             worker.thread.join();

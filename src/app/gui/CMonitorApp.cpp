@@ -1,8 +1,11 @@
 #include "app/gui/CMonitorApp.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 
 #include "app/StartupSettings.h"
@@ -136,11 +139,12 @@ int CMonitorApp::run(const QStringList& arguments) {
     p.watchman->stop();
     p.engine->stop();
     p.log->write(EventCategory::Information, "Log ended");
-    p.window.reset();
-    p.watchman.reset();
-    p.engine.reset();
-    p.tray.reset();
-    return 0;
+    p.window.reset();  // saves the window's placement
+    // Everything is written. A call still running on another thread (a look-up left to
+    // finish by itself) must not meet the destructors of static objects, libpcp's or
+    // Qt's: the process ends here.
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 }  // namespace velkaro
