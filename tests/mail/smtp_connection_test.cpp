@@ -441,6 +441,21 @@ TEST(sendNotificationMail, ConcurrentDeliveriesEachUseTheirOwnConnection) {
     EXPECT_EQ(messages.size(), static_cast<std::size_t>(kThreads));
 }
 
+TEST(sendNotificationMail, AnAddressThatNeedsSmtpUtf8IsRefusedBeforeConnecting) {
+    SmtpTranscript transcript;
+    ScriptedSmtpServer server([&](ServerSession& s) { PlayCorrectServer(s, transcript); });
+    const MailServerSettings settings{"127.0.0.1", server.port(), "Velkaro", "velkaro@example.org"};
+    const MailResult to =
+        sendNotificationMail(settings, "j\xC3\xB6rg@example.org", "s", "b", kShort);
+    EXPECT_EQ(to.failure.step, "RCPT TO");
+    EXPECT_NE(to.failure.reply.find("SMTPUTF8"), std::string::npos) << to.failure.reply;
+    MailServerSettings fromLocal = settings;
+    fromLocal.fromEmail = "r\xC3\xA9seau@example.org";
+    const MailResult from = sendNotificationMail(fromLocal, "ops@example.org", "s", "b", kShort);
+    EXPECT_EQ(from.failure.step, "MAIL FROM");
+    EXPECT_EQ(server.connections(), 0);
+}
+
 TEST(sendNotificationMail, ReportsTheFailedStepAndReply) {
     Session session([](ServerSession& s, std::vector<std::string>& seen) {
         rcptServer(s, seen, "550 5.7.1 relaying denied\r\n");
