@@ -63,7 +63,7 @@ public:
         pthread_sigmask(SIG_BLOCK, &set_, &previous_);
     }
     ~StopSignals() {
-        thread_ = {};  // joins
+        finish();
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
@@ -82,6 +82,8 @@ public:
         });
     }
     [[nodiscard]] bool received() const { return received_.load(); }
+    // Ends and joins the waiting thread (at once when a signal already ended it).
+    void finish() { thread_ = {}; }
 
 private:
     sigset_t set_{};
@@ -165,6 +167,7 @@ int runWatch(const Context& context, const WatchOptions& options) {
     cli.engine->stop();
     cli.log->write(EventCategory::Information, "Log ended");
     cli.log->unsubscribe(observer);
+    signals.finish();
     // Nothing is left to do, and a call that is still running somewhere (a name look-up
     // left to finish on its own thread, a library's wait) must not meet the destructors
     // of static objects: the process ends here.
