@@ -12,6 +12,7 @@
 #include "mail/CSMTPConnection.h"
 #include "mail/NotificationMail.h"
 #include "mail/ScriptedSmtpServer.h"
+#include "support/Drive.h"
 #include "support/PollingThread.h"
 
 namespace velkaro::mail {
@@ -259,6 +260,7 @@ TEST(CSMTPConnection, AStopEndsTheSessionAtTheStepItWaitsIn) {
     while (client.load() == 0) {
         std::this_thread::yield();
     }
+    ASSERT_TRUE(test::waitUntil([&] { return session.server.connections() == 1; }));
     ASSERT_TRUE(test::waitUntilPolling(client.load()));
     stop.request_stop();
     ASSERT_EQ(connected.wait_for(1s), std::future_status::ready);
