@@ -1,8 +1,12 @@
 #include "app/gui/CMonitorApp.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
+#include <optional>
 
 #include "app/ReportChecks.h"
 #include "app/StartupSettings.h"
@@ -215,10 +219,12 @@ void CMonitorApp::shutDown() {
     p.watchman->stop();
     p.engine->stop();
     p.log->write(EventCategory::Information, "Log ended");
-    p.window.reset();
-    p.watchman.reset();
-    p.engine.reset();
-    p.tray.reset();
+    p.window.reset();  // saves the window's placement
+    // Everything is written. A call still running on another thread (a look-up left to
+    // finish by itself) must not meet the destructors of static objects, libpcp's or
+    // Qt's: the process ends here.
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 }  // namespace velkaro
