@@ -1,15 +1,11 @@
 #include "records/EventLog.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
 
 #include "base/Prompt.h"
-#include "platform/io/WriteAll.h"
+#include "platform/io/LockedAppend.h"
 #include "platform/text/PrintableText.h"
 #include "platform/time/Clock.h"
 
@@ -23,34 +19,6 @@ std::string timestampOf(Clock::WallTime when) {
     localtime_r(&t, &local);
     return fmt::format("{:04d} {:02d} {:02d} : {:02d} {:02d} {:02d}", local.tm_year + 1900,
                        local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-}
-
-// Appends `line` (without its line end) to the log, with the header first when the file
-// is empty. The file's own lock, held from the header check to the last byte, keeps
-// writers of other processes from interleaving lines or writing the header twice. A
-// write that stops short (a full disk) is undone, so that no part of a line stays for
-// the next event to be glued onto.
-bool appendEvent(const std::string& filename, const std::string& line) {
-    const int fd = ::open(filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    const off_t end = ::lseek(fd, 0, SEEK_END);
-    std::string data;
-    if (end == 0) {
-        data = EventLog::kHeader;
-    }
-    data += line;
-    data += "\r\n";
-    const bool written = end >= 0 && io::writeAll(fd, data);
-    if (!written && end >= 0) {
-        while (::ftruncate(fd, end) != 0 && errno == EINTR) {
-        }
-    }
-    ::close(fd);  // also releases the lock
-    return written;
 }
 
 }  // namespace
@@ -84,7 +52,9 @@ int EventLog::write(EventCategory category, std::string_view format,
         event.message = printableText(formatMessage(format, args));
         if (s.active != 0 && (s.details & bitOf(category)) == 0) {
             outcome = kCategoryOff;
-        } else if (s.active != 0 && !appendEvent(s.filename, lineFor(event))) {
+        } else if (s.active != 0 &&
+                   io::appendLocked(s.filename, kHeader, lineFor(event) + "\r\n") !=
+                       io::AppendOutcome::Written) {
             outcome = kFailed;
         }
     }
