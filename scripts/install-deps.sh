@@ -16,6 +16,7 @@ PACKAGES=(
   iproute2 procps
   xvfb xauth x11-apps imagemagick trayer
   espeak-ng sox
+  libpulse-dev pulseaudio pulseaudio-utils dbus-daemon openbox xdotool
 )
 
 SUDO=""

@@ -8,8 +8,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include "platform/text/Utf8Cut.h"
 #include "resources/Icons.h"
-#include "ui/Utf8Cut.h"
 
 namespace velkaro::ui {
 namespace {
@@ -176,14 +176,13 @@ void CSystemTray::showBalloon(const std::string& text, const std::string& title,
     });
 }
 
-void CSystemTray::animate(bool on) {
-    onGuiThread([this, on] {
-        if (on) {
-            setIconList(flashFrames());
-            animate(kFlashDelayMs, 0);
-        } else if (animationTimer_.isActive()) {
-            stopAnimation();
+void CSystemTray::flash(int durationSeconds) {
+    onGuiThread([this, durationSeconds] {
+        if (!available()) {
+            return;
         }
+        setIconList(flashFrames());
+        animate(kFlashDelayMs, durationSeconds);
     });
 }
 

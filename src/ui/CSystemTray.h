@@ -67,7 +67,7 @@ public:
     void setTooltip(const std::string& text) override;
     void showBalloon(const std::string& text, const std::string& title, BalloonIcon icon,
                      int timeoutSeconds) override;
-    void animate(bool on) override;
+    void flash(int durationSeconds) override;
 
     [[nodiscard]] TrayBackend& backend() { return *backend_; }
 
