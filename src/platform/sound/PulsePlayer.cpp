@@ -4,6 +4,7 @@
 #include <pulse/error.h>
 #include <pulse/proplist.h>
 #include <pulse/rtclock.h>
+#include <pulse/sample.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
@@ -16,6 +17,7 @@ namespace velkaro::sound {
 namespace {
 
 constexpr std::chrono::milliseconds kStreamTimeout{2000};
+constexpr std::chrono::milliseconds kLatency{100};
 // How much longer than its length a clip may take to drain before it counts as stuck.
 constexpr std::chrono::milliseconds kDrainGrace{2000};
 
@@ -122,8 +124,15 @@ public:
         }
         pa_stream_set_state_callback(stream, &Connection::signalStream, this);
         pa_stream_set_write_callback(stream, &Connection::signalWritable, this);
+        // A short buffer with the server's latency adjusted to it: the words of a notice
+        // follow each other closely, and a drain ends when the word has been heard
+        // rather than after the whole default two seconds of buffer.
+        const auto unset = static_cast<std::uint32_t>(-1);
+        const auto target =
+            static_cast<std::uint32_t>(pa_usec_to_bytes(microseconds(kLatency), &spec));
+        const pa_buffer_attr attr{unset, target, unset, unset, unset};
         bool played = false;
-        if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
+        if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
                                        nullptr) == 0) {
             played = waitFor([stream] { return settled(stream); }, kStreamTimeout, stop) &&
                      pa_stream_get_state(stream) == PA_STREAM_READY && write(stream, clip, stop) &&
