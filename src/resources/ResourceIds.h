@@ -7,6 +7,9 @@ namespace velkaro::res {
 // Dialogs
 constexpr int kAboutDialog = 100;
 constexpr int kMainDialog = 102;
+constexpr int kAudioPage = 184;
+constexpr int kVisualPage = 205;
+constexpr int kResourceTriggeredDialog = 217;
 
 // Icons, menus, accelerators
 constexpr int kMainIcon = 128;
@@ -14,6 +17,8 @@ constexpr int kMainMenu = 128;
 constexpr int kMainAccelerators = 128;
 constexpr int kTrayIconId = 129;
 constexpr int kTrayMenu = 129;
+constexpr int kHostIcon = 218;
+constexpr int kResourceIcon = 219;
 
 // Main window controls
 constexpr int kBootTime = 1005;
@@ -52,6 +57,27 @@ constexpr int kAboutNotice = 1014;
 constexpr int kAboutSupportMail = 1151;
 constexpr int kAboutWebSite = 1153;
 constexpr int kAboutBuildDate = 1167;
+
+// Visual page (numbers of the notices' own range, 2100 to 2199)
+constexpr int kVisualBalloon = 2100;
+constexpr int kVisualDialog = 2101;
+constexpr int kVisualEffect = 2102;
+constexpr int kVisualFlash = 2103;
+constexpr int kVisualDuration = 2104;
+
+// Audio page
+constexpr int kAudioPrefix = 2110;
+constexpr int kAudioResource = 2111;
+constexpr int kAudioIp = 2112;
+
+// Resource Triggered dialog: the texts it shows
+constexpr int kTriggeredHostName = 2120;
+constexpr int kTriggeredAddress = 2121;
+constexpr int kTriggeredUptime = 2122;
+constexpr int kTriggeredBootTime = 2123;
+constexpr int kTriggeredResource = 2124;
+constexpr int kTriggeredCurrentValue = 2125;
+constexpr int kTriggeredTriggerValue = 2126;
 
 // Commands
 constexpr int kCmdMaximize = 32771;

@@ -69,8 +69,13 @@ void CSystemTray::setTooltipText(const std::string& text) {
 
 void CSystemTray::showBalloonNow(const std::string& text, const std::string& title,
                                  BalloonIcon icon, int timeoutSeconds) {
-    backend_->showMessage(fromUtf8(cutUtf8(title, kBalloonTitleMax)),
-                          fromUtf8(cutUtf8(text, kBalloonTextMax)), icon, timeoutSeconds * 1000);
+    const QString cutTitle = fromUtf8(cutUtf8(title, kBalloonTitleMax));
+    const QString cutText = fromUtf8(cutUtf8(text, kBalloonTextMax));
+    if (!backend_->isAvailable()) {
+        notifications_.show(cutTitle, cutText, icon, timeoutSeconds * 1000);
+        return;
+    }
+    backend_->showMessage(cutTitle, cutText, icon, timeoutSeconds * 1000);
 }
 
 void CSystemTray::setIconList(std::vector<QIcon> frames) {

@@ -10,19 +10,19 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "base/AppSettings.h"
 #include "app/gui/EngineWiring.h"
+#include "base/AppSettings.h"
 #include "gui/GuiTestSupport.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
 #include "monitor/gui/CMonitorDlg.h"
 #include "monitor/gui/RegistryMainWindowStore.h"
-#include "support/FakeResolver.h"
 #include "platform/perf/MachineSources.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
 #include "resources/ResourceIds.h"
+#include "support/FakeResolver.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
 #include "ui/CSystemTray.h"

@@ -12,8 +12,8 @@
 
 #include "gui/GuiTestSupport.h"
 #include "monitor/gui/CMonitorDlg.h"
-#include "support/MemoryMainWindowStore.h"
 #include "resources/ResourceIds.h"
+#include "support/MemoryMainWindowStore.h"
 #include "ui/CSystemTray.h"
 #include "ui/ControlId.h"
 

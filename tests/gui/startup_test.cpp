@@ -8,16 +8,16 @@
 #include <chrono>
 #include <filesystem>
 
-#include "base/RegistryKey.h"
-#include "base/RegistryLayout.h"
 #include "app/gui/CInstanceChecker.h"
 #include "app/gui/CMonitorApp.h"
 #include "app/gui/PlatformCheck.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 #include "gui/GuiTestSupport.h"
-#include "support/ScriptedSource.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/Clock.h"
 #include "support/RecordingPrompt.h"
+#include "support/ScriptedSource.h"
 #include "support/TempDir.h"
 
 namespace velkaro {

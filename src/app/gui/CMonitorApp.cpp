@@ -8,6 +8,7 @@
 #include "app/StartupSettings.h"
 #include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"
+#include "app/gui/DesktopNotices.h"
 #include "app/gui/EngineWiring.h"
 #include "app/gui/PlatformCheck.h"
 #include "app/gui/QuitOnSignal.h"
@@ -45,10 +46,7 @@ struct CMonitorApp::Parts {
     std::unique_ptr<RegistryMainWindowStore> windowStore;
     std::unique_ptr<CMonitorDlg> window;
     std::unique_ptr<MonitorEngine> engine;
-    // The visual and audio notices come to the desktop with their own dialogs; until then
-    // a fired rule logs them and mails.
-    NoVisualNotifier visual;
-    NoAudioNotifier audio;
+    std::unique_ptr<DesktopNotices> notices;
     std::unique_ptr<Watchman> watchman;
 };
 
@@ -113,12 +111,14 @@ int CMonitorApp::run(const QStringList& arguments) {
         MonitorEngine::Deps{p.sources.router, p.resolver, p.clock, *p.log, p.prompt, *p.tray,
                             p.settings, *p.store, &p.sources.router, p.state, *p.window});
     connectWindowToEngine(*p.window, *p.engine);
-    p.watchman = std::make_unique<Watchman>(Watchman::Deps{p.clock, *p.store, p.settings,
-                                                           p.resolver, p.state, *p.log, *p.engine,
-                                                           *p.window, p.visual, p.audio});
+    p.notices = std::make_unique<DesktopNotices>(p.clock, *p.tray, p.state, p.settings);
+    p.watchman = std::make_unique<Watchman>(
+        Watchman::Deps{p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine,
+                       *p.window, p.notices->visual(), p.notices->audio()});
     p.watchman->start(true);
 
     const auto endRun = [&p] {
+        p.notices->close();
         p.window->beginClose();
         p.prompt.close();
         QApplication::quit();
@@ -138,6 +138,7 @@ int CMonitorApp::run(const QStringList& arguments) {
     p.log->write(EventCategory::Information, "Log ended");
     p.window.reset();
     p.watchman.reset();
+    p.notices.reset();
     p.engine.reset();
     p.tray.reset();
     return 0;
