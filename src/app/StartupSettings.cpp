@@ -23,13 +23,7 @@ bool updateCheckDue(std::uint32_t lastUpdate, std::int64_t now) {
 }
 
 bool writeLastUpdate(RegistryStore& store, AppSettings& settings, std::uint32_t now) {
-    settings.lastUpdate.store(now);
-    RegistryKey key(store);
-    key.create(RegistryRoot::CurrentUser, registry::productKey(registry::kSettings));
-    key.writeDword("LastUpdate", now);
-    bool ok = key.commit();
-    key.close();
-    return ok;
+    return settings.save(store, SettingWrites().word(SettingId::LastUpdate, now));
 }
 
 }  // namespace velkaro

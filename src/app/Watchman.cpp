@@ -37,7 +37,7 @@ void Watchman::stop() {
     dispatcher_.waitIdle();
 }
 
-void Watchman::postRoundRobin(int kind, int seconds, const std::string& currentText) {
+void Watchman::postRoundRobin(RoundRobinMessage kind, int seconds, const std::string& currentText) {
     MonitorEngine& engine = d_.engine;
     d_.view.post(
         [&engine, kind, seconds, currentText] { engine.onRoundRobin(kind, seconds, currentText); });

@@ -54,9 +54,12 @@ public:
     void stop();
 
     [[nodiscard]] HostListStore& hosts() { return hosts_; }
+    // The rules and the global triggers are read again before the evaluator's next pass.
+    void requestRulesReload() { evaluator_.requestReload(); }
 
 private:
-    void postRoundRobin(int kind, int seconds, const std::string& currentText) override;
+    void postRoundRobin(RoundRobinMessage kind, int seconds,
+                        const std::string& currentText) override;
 
     Deps d_;
     HostListStore hosts_;

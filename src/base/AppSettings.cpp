@@ -10,39 +10,40 @@ namespace {
 
 constexpr RegistryRoot kUser = RegistryRoot::CurrentUser;
 
-void readWord(RegistryKey& key, std::string_view name, SettingWord& field, std::uint32_t def) {
-    std::uint32_t value = def;
-    key.readDword(name, value, def);
-    field.store(value);
-}
+// One key of the product root at a time, created when a value of another key comes.
+class ProductKeys {
+public:
+    explicit ProductKeys(RegistryStore& store) : key_(store) {}
 
-void readText(RegistryKey& key, std::string_view name, SharedText& field, std::string_view def) {
-    std::string value;
-    key.readString(name, value, def);
-    field.set(std::move(value));
-}
+    RegistryKey& at(std::string_view relative) {
+        if (!opened_ || relative != relative_) {
+            key_.create(kUser, registry::productKey(relative));
+            relative_ = relative;
+            opened_ = true;
+        }
+        return key_;
+    }
 
-std::uint32_t inRangeOr(std::uint32_t value, std::uint32_t low, std::uint32_t high,
-                        std::uint32_t def) {
-    return value >= low && value <= high ? value : def;
-}
-
-// The order in which the trigger values are read, as the Triggers page lists them.
-constexpr std::array<ResourceKind, kResourceCount> kTriggerReadOrder = {
-    ResourceKind::MemUsed,   ResourceKind::MemPages,   ResourceKind::MemPagefile,
-    ResourceKind::DiskRead,  ResourceKind::DiskWrite,  ResourceKind::DiskTotal,
-    ResourceKind::CpuLoad,   ResourceKind::CpuProcess, ResourceKind::CpuThread,
-    ResourceKind::NetworkRx, ResourceKind::NetworkTx,  ResourceKind::NetworkTotal,
+private:
+    RegistryKey key_;  // closing it commits its writes
+    std::string_view relative_;
+    bool opened_ = false;
 };
 
 }  // namespace
 
-void AppSettings::load(RegistryStore& store) {
-    // A first start creates the twelve keys; one batch makes that one file replace.
-    RegistryBatch batch(store);
-    RegistryKey key(store);
+AppSettings::AppSettings() {
+    for (const SettingEntry& e : settingTable()) {
+        if (e.kind == SettingKind::Word) {
+            e.word.writable(*this).store(e.wordDefault);
+        } else {
+            e.text.writable(*this).set(std::string(e.textDefault));
+        }
+    }
+}
 
-    // The default mail account supplies the defaults of the SMTP server and port.
+void AppSettings::loadMailAccountDefaults(RegistryStore& store) {
+    RegistryKey key(store);
     std::string account;
     key.open(kUser, registry::kAccountManager);
     key.readString("Default Mail Account", account, "00000001");
@@ -55,109 +56,28 @@ void AppSettings::load(RegistryStore& store) {
     key.close();
     defaultSmtpHost.set(server);
     defaultSmtpPort.store(port);
+}
 
-    auto openKey = [&](std::string_view relative) {
-        key.create(kUser, registry::productKey(relative));
-    };
-
-    {
-        const GeneralSettings d;
-        openKey(registry::kGeneral);
-        readWord(key, "BalloonTipsActive", general.balloonTipsActive, d.balloonTipsActive);
-        readWord(key, "LaunchTrayActive", general.launchTrayActive, d.launchTrayActive);
-        readWord(key, "MultInstanceActive", general.multInstanceActive, d.multInstanceActive);
-        readWord(key, "WindowFxActive", general.windowFxActive, d.windowFxActive);
-        readWord(key, "ToolTipActive", general.toolTipActive, d.toolTipActive);
-        readWord(key, "XButtonQuit", general.xButtonQuit, d.xButtonQuit);
-        readWord(key, "CheckUpdates", general.checkUpdates, d.checkUpdates);
-        key.close();
+void AppSettings::load(RegistryStore& store) {
+    // A first start creates the twelve keys; one batch makes that one file replace.
+    RegistryBatch batch(store);
+    // The default mail account supplies the defaults of the SMTP server and port.
+    loadMailAccountDefaults(store);
+    {  // the last key closes, and so joins the batch, at the end of this block
+        ProductKeys keys(store);
+        for (const SettingEntry& e : settingTable()) {
+            RegistryKey& key = keys.at(e.key);
+            if (e.kind == SettingKind::Word) {
+                std::uint32_t value = 0;
+                key.readDword(e.name, value, defaultWord(e.id));
+                e.word.writable(*this).store(value);
+            } else {
+                std::string value;
+                key.readString(e.name, value, defaultText(e.id));
+                e.text.writable(*this).set(std::move(value));
+            }
+        }
     }
-    {
-        const StatisticsSettings d;
-        openKey(registry::kStatistics);
-        readWord(key, "Top10Active", statistics.top10Active, d.top10Active);
-        readWord(key, "Top10MinDis", statistics.top10MinDis, d.top10MinDis);
-        readWord(key, "AverageActive", statistics.averageActive, d.averageActive);
-        readWord(key, "QueryInterval", statistics.queryInterval, d.queryInterval);
-        key.close();
-    }
-    openKey(registry::kTriggers);
-    for (ResourceKind kind : kTriggerReadOrder) {
-        readWord(key, namesOf(kind).trigger, trigger(kind), 0);
-    }
-    key.close();
-    {
-        const LogFileSettings d;
-        openKey(registry::kLogFile);
-        readWord(key, "LogActive", logFile.logActive, d.logActive);
-        readWord(key, "LogDetails", logFile.logDetails, d.logDetails);
-        readText(key, "LogFilename", logFile.logFilename, "");
-        key.close();
-    }
-    {
-        const ReportSettings d;
-        openKey(registry::kReport);
-        readWord(key, "ReportActive", report.reportActive, d.reportActive);
-        readWord(key, "ReportAverage", report.reportAverage, d.reportAverage);
-        readWord(key, "ReportInterval", report.reportInterval, d.reportInterval);
-        readText(key, "ReportFilename", report.reportFilename, "");
-        key.close();
-    }
-    {
-        const WwwSettings d;
-        openKey(registry::kWww);
-        readWord(key, "Active", www.active, d.active);
-        readWord(key, "Interval", www.interval, d.interval);
-        readWord(key, "HostChange", www.hostChange, d.hostChange);
-        readText(key, "ScriptUrl", www.scriptUrl, kExampleScriptUrl);
-        key.close();
-    }
-    {
-        const EmailSettings d;
-        openKey(registry::kEmail);
-        readText(key, "SmtpHost", email.smtpHost, server);
-        readWord(key, "SmtpPort", email.smtpPort, port);
-        readText(key, "FromName", email.fromName, d.fromName.get());
-        readText(key, "FromEmail", email.fromEmail, d.fromEmail.get());
-        readText(key, "EmailSubject", email.emailSubject, d.emailSubject.get());
-        readText(key, "EmailBody", email.emailBody, d.emailBody.get());
-        key.close();
-    }
-    {
-        const VisualSettings d;
-        openKey(registry::kVisual);
-        readWord(key, "Balloon", visual.balloon, d.balloon);
-        readWord(key, "Dialog", visual.dialog, d.dialog);
-        readWord(key, "Effect", visual.effect, d.effect);
-        readWord(key, "Flash", visual.flash, d.flash);
-        readWord(key, "Duration", visual.duration, d.duration);
-        key.close();
-    }
-    {
-        const AudioSettings d;
-        openKey(registry::kAudio);
-        readWord(key, "Prefix", audio.prefix, d.prefix);
-        readWord(key, "Resource", audio.resource, d.resource);
-        readWord(key, "IP", audio.ip, d.ip);
-        key.close();
-    }
-    openKey(registry::kSettings);
-    readWord(key, "LastUpdate", lastUpdate, 0);
-    key.close();
-    {
-        const HostsSettings d;
-        openKey(registry::kHosts);
-        readWord(key, "HostListActive", hosts.hostListActive, d.hostListActive);
-        readWord(key, "HostListInterval", hosts.hostListInterval, d.hostListInterval);
-        key.close();
-    }
-    {
-        const RulesSettings d;
-        openKey(registry::kRules);
-        readWord(key, "RulesActive", rules.rulesActive, d.rulesActive);
-        key.close();
-    }
-
     // Systems before version 5 have no balloons and no layered windows. In memory only.
     if (osMajorVersion.load() < 5) {
         visual.balloon.store(0);
@@ -167,41 +87,45 @@ void AppSettings::load(RegistryStore& store) {
     batch.finish();  // a failed write is not reported: reads already have their values
 }
 
-std::uint32_t AppSettings::effectiveQueryInterval() const {
-    return inRangeOr(statistics.queryInterval.load(), 1, 15, 1);
+bool AppSettings::save(RegistryStore& store, const SettingWrites& writes) {
+    RegistryBatch batch(store);
+    {  // the last key closes, and so joins the batch, at the end of this block
+        ProductKeys keys(store);
+        for (const SettingWrites::Write& w : writes.writes()) {
+            const SettingEntry& e = settingEntry(w.id);
+            RegistryKey& key = keys.at(e.key);
+            if (e.kind == SettingKind::Word) {
+                e.word.writable(*this).store(w.word);
+                key.writeDword(e.name, w.word);
+            } else {
+                e.text.writable(*this).set(w.text);
+                key.writeString(e.name, w.text);
+            }
+        }
+    }
+    return batch.finish();
 }
 
-std::uint32_t AppSettings::effectiveReportInterval() const {
-    return inRangeOr(report.reportInterval.load(), 1, 180, 1);
+std::uint32_t AppSettings::defaultWord(SettingId id) const {
+    const SettingEntry& e = settingEntry(id);
+    return e.defaultSource == DefaultSource::MailAccount ? defaultSmtpPort.load() : e.wordDefault;
 }
 
-std::uint32_t AppSettings::effectiveWwwInterval() const {
-    return inRangeOr(www.interval.load(), 1, 60, 5);
+std::string AppSettings::defaultText(SettingId id) const {
+    const SettingEntry& e = settingEntry(id);
+    return e.defaultSource == DefaultSource::MailAccount ? defaultSmtpHost.get()
+                                                         : std::string(e.textDefault);
 }
 
-std::uint32_t AppSettings::effectiveHostListInterval() const {
-    return inRangeOr(hosts.hostListInterval.load(), 1, 60, 5);
-}
-
-std::uint32_t AppSettings::effectiveDuration() const {
-    return inRangeOr(visual.duration.load(), 1, 900, 60);
-}
-
-std::uint32_t AppSettings::effectiveSmtpPort() const {
-    std::uint32_t fallback = inRangeOr(defaultSmtpPort.load(), 1, 65535, kDefaultSmtpPort);
-    return inRangeOr(email.smtpPort.load(), 1, 65535, fallback);
-}
-
-std::uint32_t AppSettings::effectiveAudioPrefix() const {
-    return inRangeOr(audio.prefix.load(), 0, 2, 1);
-}
-
-std::uint32_t AppSettings::effectiveAudioResource() const {
-    return inRangeOr(audio.resource.load(), 0, 3, 1);
-}
-
-std::uint32_t AppSettings::effectiveAudioIp() const {
-    return inRangeOr(audio.ip.load(), 0, 3, 1);
+std::uint32_t AppSettings::effectiveWord(SettingId id) const {
+    const SettingEntry& e = settingEntry(id);
+    const std::uint32_t value = word(id).load();
+    if (e.range.contains(value)) {
+        return value;
+    }
+    // The mail account's port can be out of range too; then the table's default holds.
+    const std::uint32_t fallback = defaultWord(id);
+    return e.range.contains(fallback) ? fallback : e.wordDefault;
 }
 
 }  // namespace velkaro

@@ -3,92 +3,95 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "base/SharedText.h"
 #include "base/ResourceModel.h"
+#include "base/SettingWrites.h"
+#include "base/SettingsTable.h"
+#include "base/SharedText.h"
 #include "platform/registry/RegistryStore.h"
 
 namespace velkaro {
-
-// The in-memory settings, loaded once at start-up and afterwards changed only by the
-// dialogs that own them. Worker threads read the fields without a lock: numbers are
-// atomics, texts are SharedText. Field names are the registry value names in lower camel
-// case, grouped by their key; the initialisers are the defaults.
-using SettingWord = std::atomic<std::uint32_t>;
 
 inline constexpr std::string_view kExampleSmtpHost = "smtp.example.com";
 inline constexpr std::uint32_t kDefaultSmtpPort = 25;
 inline constexpr std::string_view kExampleFromEmail = "admin@example.com";
 inline constexpr std::string_view kExampleScriptUrl = "http://www.example.com/cgi-bin/script.pl";
 
+// The in-memory settings, loaded once at start-up and afterwards changed only by the
+// dialogs that own them. Worker threads read the fields without a lock: numbers are
+// atomics, texts are SharedText. Field names are the registry value names in lower camel
+// case, grouped by their key. Each stored field has its row in the settings table
+// (base/SettingsTable.cpp), which gives its key, name, default and range.
+
 struct GeneralSettings {  // Settings\General
-    SettingWord balloonTipsActive{1};
-    SettingWord launchTrayActive{0};
-    SettingWord multInstanceActive{0};
-    SettingWord windowFxActive{1};
-    SettingWord toolTipActive{1};
-    SettingWord xButtonQuit{0};
-    SettingWord checkUpdates{1};
+    SettingWord balloonTipsActive;
+    SettingWord launchTrayActive;
+    SettingWord multInstanceActive;
+    SettingWord windowFxActive;
+    SettingWord toolTipActive;
+    SettingWord xButtonQuit;
+    SettingWord checkUpdates;
 };
 
 struct StatisticsSettings {  // Settings\Statistics
-    SettingWord top10Active{1};
-    SettingWord top10MinDis{1};
-    SettingWord averageActive{0};
-    SettingWord queryInterval{1};  // seconds, 1 to 15
+    SettingWord top10Active;
+    SettingWord top10MinDis;
+    SettingWord averageActive;
+    SettingWord queryInterval;  // seconds
 };
 
 struct LogFileSettings {  // Settings\Log File
-    SettingWord logActive{0};
-    SettingWord logDetails{15};  // one bit per event category
+    SettingWord logActive;
+    SettingWord logDetails;  // one bit per event category
     SharedText logFilename;
 };
 
 struct ReportSettings {  // Settings\Report
-    SettingWord reportActive{0};
-    SettingWord reportAverage{1};
-    SettingWord reportInterval{1};  // minutes, 1 to 180
+    SettingWord reportActive;
+    SettingWord reportAverage;
+    SettingWord reportInterval;  // minutes
     SharedText reportFilename;
 };
 
 struct WwwSettings {  // Settings\WWW
-    SettingWord active{0};
-    SettingWord interval{5};  // minutes, 1 to 60
-    SettingWord hostChange{1};
-    SharedText scriptUrl{std::string(kExampleScriptUrl)};
+    SettingWord active;
+    SettingWord interval;  // minutes
+    SettingWord hostChange;
+    SharedText scriptUrl;
 };
 
 struct EmailSettings {  // Settings\Email
-    SharedText smtpHost{std::string(kExampleSmtpHost)};
-    SettingWord smtpPort{kDefaultSmtpPort};  // 1 to 65535
-    SharedText fromName{"Velkaro"};
-    SharedText fromEmail{std::string(kExampleFromEmail)};
-    SharedText emailSubject{"Empty subject"};
-    SharedText emailBody{"Empty body"};
+    SharedText smtpHost;
+    SettingWord smtpPort;
+    SharedText fromName;
+    SharedText fromEmail;
+    SharedText emailSubject;
+    SharedText emailBody;
 };
 
 struct VisualSettings {  // Settings\Visual
-    SettingWord balloon{1};
-    SettingWord dialog{0};
-    SettingWord effect{0};
-    SettingWord flash{1};
-    SettingWord duration{60};  // seconds, 1 to 900
+    SettingWord balloon;
+    SettingWord dialog;
+    SettingWord effect;
+    SettingWord flash;
+    SettingWord duration;  // seconds
 };
 
-struct AudioSettings {        // Settings\Audio: indices into the Audio page's lists
-    SettingWord prefix{1};    // 0 to 2
-    SettingWord resource{1};  // 0 to 3
-    SettingWord ip{1};        // 0 to 3; the page writes it as "Ip"
+struct AudioSettings {  // Settings\Audio: indices into the Audio page's lists
+    SettingWord prefix;
+    SettingWord resource;
+    SettingWord ip;
 };
 
 struct HostsSettings {  // Settings\Hosts (the values start-up loads)
-    SettingWord hostListActive{0};
-    SettingWord hostListInterval{5};  // minutes, 1 to 60
+    SettingWord hostListActive;
+    SettingWord hostListInterval;  // minutes
 };
 
 struct RulesSettings {  // Settings\Rules
-    SettingWord rulesActive{0};
+    SettingWord rulesActive;
 };
 
 class AppSettings {
@@ -104,7 +107,7 @@ public:
     EmailSettings email;
     VisualSettings visual;
     AudioSettings audio;
-    SettingWord lastUpdate{0};  // Settings: seconds since 1970 of the last update check
+    SettingWord lastUpdate;  // Settings: seconds since 1970 of the last update check
     HostsSettings hosts;
     RulesSettings rules;
 
@@ -116,9 +119,31 @@ public:
     SharedText defaultSmtpHost{std::string(kExampleSmtpHost)};
     SettingWord defaultSmtpPort{kDefaultSmtpPort};
 
+    // Every stored value at its table default.
+    AppSettings();
+
     // Reads every value above from the store (creating their keys), then applies the
     // platform adjustment. Writes no value. osMajorVersion must be set before.
     void load(RegistryStore& store);
+    // Writes the values in the order given and gives the fields their new values, in one
+    // commit of the settings file. The caller has checked the ranges. False when the file
+    // could not be written; the fields change all the same.
+    bool save(RegistryStore& store, const SettingWrites& writes);
+
+    SettingWord& word(SettingId id) { return settingEntry(id).word.writable(*this); }
+    [[nodiscard]] const SettingWord& word(SettingId id) const {
+        return settingEntry(id).word.readable(*this);
+    }
+    SharedText& text(SettingId id) { return settingEntry(id).text.writable(*this); }
+    [[nodiscard]] const SharedText& text(SettingId id) const {
+        return settingEntry(id).text.readable(*this);
+    }
+    // The default a value takes when it is not stored: the table's, or what the default
+    // mail account gave.
+    [[nodiscard]] std::uint32_t defaultWord(SettingId id) const;
+    [[nodiscard]] std::string defaultText(SettingId id) const;
+    // The stored word, or its default when it lies outside its range.
+    [[nodiscard]] std::uint32_t effectiveWord(SettingId id) const;
 
     SettingWord& trigger(ResourceKind kind) { return triggers[indexOf(kind)]; }
     [[nodiscard]] std::uint32_t triggerValue(ResourceKind kind) const {
@@ -127,15 +152,36 @@ public:
 
     // A stored value outside its range behaves as its default wherever it paces a loop,
     // divides a rate or indexes a list.
-    [[nodiscard]] std::uint32_t effectiveQueryInterval() const;
-    [[nodiscard]] std::uint32_t effectiveReportInterval() const;
-    [[nodiscard]] std::uint32_t effectiveWwwInterval() const;
-    [[nodiscard]] std::uint32_t effectiveHostListInterval() const;
-    [[nodiscard]] std::uint32_t effectiveDuration() const;
-    [[nodiscard]] std::uint32_t effectiveSmtpPort() const;
-    [[nodiscard]] std::uint32_t effectiveAudioPrefix() const;
-    [[nodiscard]] std::uint32_t effectiveAudioResource() const;
-    [[nodiscard]] std::uint32_t effectiveAudioIp() const;
+    [[nodiscard]] std::uint32_t effectiveQueryInterval() const {
+        return effectiveWord(SettingId::QueryInterval);
+    }
+    [[nodiscard]] std::uint32_t effectiveReportInterval() const {
+        return effectiveWord(SettingId::ReportInterval);
+    }
+    [[nodiscard]] std::uint32_t effectiveWwwInterval() const {
+        return effectiveWord(SettingId::WwwInterval);
+    }
+    [[nodiscard]] std::uint32_t effectiveHostListInterval() const {
+        return effectiveWord(SettingId::HostListInterval);
+    }
+    [[nodiscard]] std::uint32_t effectiveDuration() const {
+        return effectiveWord(SettingId::VisualDuration);
+    }
+    [[nodiscard]] std::uint32_t effectiveSmtpPort() const {
+        return effectiveWord(SettingId::SmtpPort);
+    }
+    [[nodiscard]] std::uint32_t effectiveAudioPrefix() const {
+        return effectiveWord(SettingId::AudioPrefix);
+    }
+    [[nodiscard]] std::uint32_t effectiveAudioResource() const {
+        return effectiveWord(SettingId::AudioResource);
+    }
+    [[nodiscard]] std::uint32_t effectiveAudioIp() const {
+        return effectiveWord(SettingId::AudioIp);
+    }
+
+private:
+    void loadMailAccountDefaults(RegistryStore& store);
 };
 
 }  // namespace velkaro

@@ -2,24 +2,11 @@
 
 #include <charconv>
 
+#include "platform/perf/CounterNames.h"
+
 namespace velkaro {
 
 namespace {
-
-constexpr std::array<ResourceNames, kResourceCount> kNames = {{
-    {"CpuLoadTrig", "#CPULOAD#", "CPULOAD", "CPU Load (%)"},
-    {"CpuProcessTrig", "#CPUPROCESS#", "CPUPROCESS", "CPU Processes"},
-    {"CpuThreadTrig", "#CPUTHREAD#", "CPUTHREAD", "CPU Threads"},
-    {"MemUsedTrig", "#MEMUSED#", "MEMUSED", "Memory Used (MB)"},
-    {"MemPagesTrig", "#MEMPAGES#", "MEMPAGES", "Memory Pages/sec"},
-    {"MemPagefileTrig", "#MEMPAGEFILE#", "MEMPAGEFILE", "Memory Pagefile (%)"},
-    {"DiskReadTrig", "#DISKREAD#", "DISKREAD", "Disk Read (%)"},
-    {"DiskWriteTrig", "#DISKWRITE#", "DISKWRITE", "Disk Write (%)"},
-    {"DiskTotalTrig", "#DISKTOTAL#", "DISKTOTAL", "Disk Total (kB/s)"},
-    {"NetworkRxTrig", "#NETRECEIVE#", "NETRECEIVE", "Network Receive (kB/s)"},
-    {"NetworkTxTrig", "#NETSEND#", "NETSEND", "Network Send (kB/s)"},
-    {"NetworkTotalTrig", "#NETTOTAL#", "NETTOTAL", "Network Total (kB/s)"},
-}};
 
 std::int64_t fieldValue(const ResourceSample& s, ResourceKind kind) {
     switch (kind) {
@@ -55,10 +42,6 @@ std::int64_t fieldValue(const ResourceSample& s, ResourceKind kind) {
 
 ResourceGroup groupOf(ResourceKind kind) {
     return static_cast<ResourceGroup>(indexOf(kind) / 3);
-}
-
-const ResourceNames& namesOf(ResourceKind kind) {
-    return kNames.at(indexOf(kind));
 }
 
 std::int64_t ResourceSample::value(ResourceKind kind) const {
@@ -104,8 +87,19 @@ UptimeParts UptimeParts::fromSeconds(std::int64_t u) {
 }
 
 bool Top10Metric::dividedBy1024() const {
-    return counterIndex == "1420" || counterIndex == "1422" || counterIndex == "1424" ||
-           counterIndex == "184" || counterIndex == "180" || counterIndex == "178";
+    // The byte counts and rates are shown in kB.
+    namespace ix = perf::index;
+    switch (index()) {
+        case ix::IoReadBytesPerSec:
+        case ix::IoWriteBytesPerSec:
+        case ix::IoDataBytesPerSec:
+        case ix::PageFileBytes:
+        case ix::WorkingSet:
+        case ix::WorkingSetPeak:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::uint32_t Top10Metric::index() const {
@@ -115,26 +109,27 @@ std::uint32_t Top10Metric::index() const {
 }
 
 Top10Metric Top10Metric::fromItemText(std::string_view text) {
+    namespace ix = perf::index;
     struct Rule {
         std::string_view part;
-        std::string_view index;
+        std::uint32_t index;
     };
     static constexpr std::array<Rule, 8> kRules = {{
-        {"CPU", "6"},
-        {"IO Read", "1420"},
-        {"IO Write", "1422"},
-        {"IO Total", "1424"},
-        {"Faults", "28"},
-        {"Pagefile", "184"},
-        {"Threads", "680"},
-        {"Memory (kB)", "180"},
+        {"CPU", ix::ProcessorTime},
+        {"IO Read", ix::IoReadBytesPerSec},
+        {"IO Write", ix::IoWriteBytesPerSec},
+        {"IO Total", ix::IoDataBytesPerSec},
+        {"Faults", ix::PageFaultsPerSec},
+        {"Pagefile", ix::PageFileBytes},
+        {"Threads", ix::ThreadCount},
+        {"Memory (kB)", ix::WorkingSet},
     }};
     for (const Rule& r : kRules) {
         if (text.find(r.part) != std::string_view::npos) {
-            return Top10Metric{std::string(r.index)};
+            return Top10Metric{std::to_string(r.index)};
         }
     }
-    return Top10Metric{"178"};
+    return Top10Metric{std::to_string(ix::WorkingSetPeak)};
 }
 
 std::optional<ResourceKind> resourceByFormField(std::string_view field) {

@@ -49,7 +49,25 @@ struct ResourceNames {
     std::string_view reportColumn;  // report column ("CPU Load (%)")
 };
 
-const ResourceNames& namesOf(ResourceKind kind);
+// Indexed by indexOf(kind).
+inline constexpr std::array<ResourceNames, kResourceCount> kResourceNames = {{
+    {"CpuLoadTrig", "#CPULOAD#", "CPULOAD", "CPU Load (%)"},
+    {"CpuProcessTrig", "#CPUPROCESS#", "CPUPROCESS", "CPU Processes"},
+    {"CpuThreadTrig", "#CPUTHREAD#", "CPUTHREAD", "CPU Threads"},
+    {"MemUsedTrig", "#MEMUSED#", "MEMUSED", "Memory Used (MB)"},
+    {"MemPagesTrig", "#MEMPAGES#", "MEMPAGES", "Memory Pages/sec"},
+    {"MemPagefileTrig", "#MEMPAGEFILE#", "MEMPAGEFILE", "Memory Pagefile (%)"},
+    {"DiskReadTrig", "#DISKREAD#", "DISKREAD", "Disk Read (%)"},
+    {"DiskWriteTrig", "#DISKWRITE#", "DISKWRITE", "Disk Write (%)"},
+    {"DiskTotalTrig", "#DISKTOTAL#", "DISKTOTAL", "Disk Total (kB/s)"},
+    {"NetworkRxTrig", "#NETRECEIVE#", "NETRECEIVE", "Network Receive (kB/s)"},
+    {"NetworkTxTrig", "#NETSEND#", "NETSEND", "Network Send (kB/s)"},
+    {"NetworkTotalTrig", "#NETTOTAL#", "NETTOTAL", "Network Total (kB/s)"},
+}};
+
+constexpr const ResourceNames& namesOf(ResourceKind kind) {
+    return kResourceNames.at(indexOf(kind));
+}
 
 // One measurement, scaled to the units of each field.
 struct ResourceSample {

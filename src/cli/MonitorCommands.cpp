@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "base/SettingsTable.h"
 #include "cli/CliEngine.h"
 #include "cli/Commands.h"
 #include "cli/SampleFormat.h"
@@ -122,9 +123,11 @@ void addSampleCommand(CLI::App& app, Context& context) {
     cmd->add_option("host", options->host, "Host name or IPv4 address")->required();
     cmd->add_option("--count", options->count, "Stop after N samples (default: run until ^C)")
         ->check(CLI::NonNegativeNumber);
+    const SettingRange seconds = settingEntry(SettingId::QueryInterval).range;
     cmd->add_option("--interval", options->interval,
-                    "Seconds between the two collections of a sample, 1 to 15")
-        ->check(CLI::Range(1, 15));
+                    fmt::format("Seconds between the two collections of a sample, {} to {}",
+                                seconds.low, seconds.high))
+        ->check(CLI::Range(static_cast<int>(seconds.low), static_cast<int>(seconds.high)));
     cmd->add_flag("--average", options->average, "Show averages since connecting");
     addSourceAndFormat(*cmd, options->source, options->format);
     cmd->callback([&context, options] { context.exitCode = runSample(context, *options); });

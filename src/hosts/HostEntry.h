@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <string>
 
-namespace velkaro {
+#include "monitor/InstanceSelections.h"
 
-// "No instance chosen" for a stored selection.
-inline constexpr std::uint32_t kNoSelection = 255;
+namespace velkaro {
 
 // One entry of the host list: a host or a range of addresses on one class-C net, with what
 // was learnt about it when it was added and the instances chosen for it.
@@ -23,15 +22,6 @@ struct HostEntry {
     std::uint32_t networkSel = kNoSelection;
 
     friend bool operator==(const HostEntry&, const HostEntry&) = default;
-};
-
-// The three stored instance choices of an entry.
-struct HostSelections {
-    std::uint32_t cpuSel = kNoSelection;
-    std::uint32_t diskSel = kNoSelection;
-    std::uint32_t networkSel = kNoSelection;
-
-    friend bool operator==(const HostSelections&, const HostSelections&) = default;
 };
 
 }  // namespace velkaro

@@ -4,12 +4,9 @@
 
 namespace velkaro {
 
-std::function<MonitorSelections(std::int32_t entry)> hostListSelections(
+std::function<InstanceSelections(std::int32_t entry)> hostListSelections(
     const HostListStore& store) {
-    return [&store](std::int32_t entry) {
-        const HostSelections stored = store.readSelections(entry);
-        return MonitorSelections{stored.cpuSel, stored.diskSel, stored.networkSel};
-    };
+    return [&store](std::int32_t entry) { return store.readSelections(entry); };
 }
 
 }  // namespace velkaro

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "monitor/MonitorEngine.h"
+#include "monitor/InstanceSelections.h"
 
 namespace velkaro {
 
@@ -11,6 +11,7 @@ class HostListStore;
 
 // What MonitorEngine::setHostListSelections takes: the stored instance choices of a
 // host-list entry, read afresh from `store` at each connection (255 = none stored).
-std::function<MonitorSelections(std::int32_t entry)> hostListSelections(const HostListStore& store);
+std::function<InstanceSelections(std::int32_t entry)> hostListSelections(
+    const HostListStore& store);
 
 }  // namespace velkaro

@@ -111,17 +111,17 @@ void HostListStore::writeEntries(const std::vector<HostEntry>& entries) const {
     }
 }
 
-HostSelections HostListStore::readSelections(std::int32_t index) const {
-    HostSelections selections;
+InstanceSelections HostListStore::readSelections(std::int32_t index) const {
+    InstanceSelections selections;
     RegistryKey monitor(store_);
     if (index < 0 ||
         monitor.open(RegistryRoot::CurrentUser, keyPath(registry::kHostsMonitor)) == 0) {
         return selections;
     }
     const auto i = static_cast<std::size_t>(index);
-    selections.cpuSel = readNumber(monitor, indexed("CPUSel", i), kNoSelection);
-    selections.diskSel = readNumber(monitor, indexed("DiskSel", i), kNoSelection);
-    selections.networkSel = readNumber(monitor, indexed("NetworkSel", i), kNoSelection);
+    selections.processor = readNumber(monitor, indexed("CPUSel", i), kNoSelection);
+    selections.disk = readNumber(monitor, indexed("DiskSel", i), kNoSelection);
+    selections.network = readNumber(monitor, indexed("NetworkSel", i), kNoSelection);
     return selections;
 }
 

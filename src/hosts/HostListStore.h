@@ -37,7 +37,7 @@ public:
     // commit. Values an earlier, longer list left behind stay and are never read.
     void writeEntries(const std::vector<HostEntry>& entries) const;
     // The stored choices of entry `index`, each 255 when missing (or for a negative index).
-    [[nodiscard]] HostSelections readSelections(std::int32_t index) const;
+    [[nodiscard]] InstanceSelections readSelections(std::int32_t index) const;
     void writeSettings(std::uint32_t active, std::uint32_t interval) const;
     [[nodiscard]] HostListSettings readSettings() const;
 

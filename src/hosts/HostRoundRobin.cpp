@@ -45,7 +45,7 @@ std::string HostRoundRobin::currentText() const {
     return currentText_;
 }
 
-void HostRoundRobin::post(int kind, int seconds) {
+void HostRoundRobin::post(RoundRobinMessage kind, int seconds) {
     owner_->postRoundRobin(kind, seconds, currentText());
 }
 
@@ -70,7 +70,7 @@ bool HostRoundRobin::visit(std::size_t i, std::stop_token stop) {
         currentText_ = addresses_[i];
     }
     d_.state.currentEntryIndex.store(entryOf_[i]);
-    post(RoundRobinOwner::kConnect, 0);
+    post(RoundRobinMessage::Connect, 0);
 
     const std::int64_t dwell = static_cast<std::int64_t>(d_.hostListInterval.load()) * 60;
     if (dwell == 0) {
@@ -81,7 +81,7 @@ bool HostRoundRobin::visit(std::size_t i, std::stop_token stop) {
         }
     }
     for (std::int64_t n = dwell; n >= 1 && active(); --n) {
-        post(RoundRobinOwner::kCountdown, static_cast<int>(std::min<std::int64_t>(n, INT_MAX)));
+        post(RoundRobinMessage::Countdown, static_cast<int>(std::min<std::int64_t>(n, INT_MAX)));
         if (!d_.clock.sleepFor(kSecond, stop)) {
             return false;
         }
@@ -121,7 +121,7 @@ void HostRoundRobin::run(std::stop_token stop) {
             }
             switchedOff = !active();
         }
-        post(RoundRobinOwner::kCountdown, 0);
+        post(RoundRobinMessage::Countdown, 0);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "monitor/PostedMessages.h"
+
 namespace velkaro {
 
 class Clock;
@@ -48,7 +50,7 @@ private:
     // One visit of address i; false when stopped.
     bool visit(std::size_t i, std::stop_token stop);
     bool active() const { return d_.hostListActive.load() == 1; }
-    void post(int kind, int seconds);
+    void post(RoundRobinMessage kind, int seconds);
 
     Deps d_;
     RoundRobinOwner* owner_ = nullptr;

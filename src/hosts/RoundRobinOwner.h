@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "monitor/PostedMessages.h"
+
 namespace velkaro {
 
 // Where the round-robin's messages go (the main window, or the command line). Messages are
@@ -9,11 +11,9 @@ namespace velkaro {
 // passing them to MonitorEngine::onRoundRobin.
 class RoundRobinOwner {
 public:
-    static constexpr int kConnect = 0;    // connect now to `currentText`
-    static constexpr int kCountdown = 1;  // `seconds` left on the address; 0 clears the display
-
     virtual ~RoundRobinOwner() = default;
-    virtual void postRoundRobin(int kind, int seconds, const std::string& currentText) = 0;
+    virtual void postRoundRobin(RoundRobinMessage kind, int seconds,
+                                const std::string& currentText) = 0;
 };
 
 }  // namespace velkaro

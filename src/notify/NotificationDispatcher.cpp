@@ -1,7 +1,5 @@
 #include "notify/NotificationDispatcher.h"
 
-#include <system_error>
-
 #include "monitor/MonitorState.h"
 #include "notify/NoticeRunners.h"
 #include "records/EventLog.h"
@@ -11,15 +9,7 @@ namespace velkaro {
 NotificationDispatcher::NotificationDispatcher(Deps deps) : d_(std::move(deps)) {}
 
 NotificationDispatcher::~NotificationDispatcher() {
-    std::vector<Worker> workers;
-    {
-        std::lock_guard lock(workersMutex_);
-        workers.swap(workers_);
-    }
-    for (Worker& worker : workers) {
-        worker.thread.request_stop();
-    }
-    // The jthreads join as `workers` goes out of scope.
+    workers_.stopAll();
 }
 
 std::string NotificationDispatcher::lastEmailedAddress() const {
@@ -27,45 +17,22 @@ std::string NotificationDispatcher::lastEmailedAddress() const {
     return lastEmailed_;
 }
 
-void NotificationDispatcher::reapFinished() {
-    std::vector<Worker> finished;
-    {
-        std::lock_guard lock(workersMutex_);
-        for (auto it = workers_.begin(); it != workers_.end();) {
-            if (it->done->load()) {
-                finished.push_back(std::move(*it));
-                it = workers_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    // Joined here, outside the lock; each has already finished its work.
-}
-
 void NotificationDispatcher::startWorker(std::function<void(std::stop_token)> work,
                                          std::atomic<int>* busy) {
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    try {
-        std::jthread thread([work = std::move(work), done, busy](std::stop_token stop) {
-            work(stop);
-            if (busy != nullptr) {
-                busy->store(0);
-            }
-            done->store(true);
-        });
-        std::lock_guard lock(workersMutex_);
-        workers_.push_back(Worker{std::move(thread), done});
-    } catch (const std::system_error&) {
-        // No thread could be made: the event stays written, the notice is not busy.
+    const bool started = workers_.start([work = std::move(work), busy](std::stop_token stop) {
+        work(stop);
         if (busy != nullptr) {
             busy->store(0);
         }
+    });
+    // No thread could be made: the event stays written, the notice is not busy.
+    if (!started && busy != nullptr) {
+        busy->store(0);
     }
 }
 
 void NotificationDispatcher::dispatch(const RuleEntry& notice) {
-    reapFinished();
+    workers_.reap();
     const std::string host = d_.state.hostName();
     const std::string address = d_.state.hostAddress();
 
@@ -132,16 +99,7 @@ void NotificationDispatcher::sendEmail(const RuleEntry& notice, const std::strin
 }
 
 void NotificationDispatcher::waitIdle() {
-    std::vector<Worker> workers;
-    {
-        std::lock_guard lock(workersMutex_);
-        workers.swap(workers_);
-    }
-    for (Worker& worker : workers) {
-        if (worker.thread.joinable()) {
-            worker.thread.join();
-        }
-    }
+    workers_.joinAll();
 }
 
 }  // namespace velkaro

@@ -2,14 +2,12 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
+#include "base/WorkerSet.h"
 #include "mail/NotificationMail.h"
 #include "notify/NoticeSettings.h"
 #include "notify/Tags.h"
@@ -61,20 +59,13 @@ public:
     [[nodiscard]] std::string lastEmailedAddress() const;
 
 private:
-    struct Worker {
-        std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-
     void startWorker(std::function<void(std::stop_token)> work, std::atomic<int>* busy);
-    void reapFinished();
     void sendEmail(const RuleEntry& notice, const std::string& address);
 
     Deps d_;
     mutable std::mutex lastMutex_;  // the e-mail thread forgets a host whose mail failed
     std::string lastEmailed_;
-    std::mutex workersMutex_;
-    std::vector<Worker> workers_;
+    WorkerSet workers_;  // last: its threads end before the members they use
 };
 
 }  // namespace velkaro

@@ -62,7 +62,7 @@ TEST_F(HostListStoreTest, EntriesComeBackAsWrittenInOneCommit) {
     EXPECT_EQ(registry_.fileReplaceCount(), before + 1);
     EXPECT_EQ(store_.readEntries(), entries);
     EXPECT_EQ(store_.readTexts(), (std::vector<std::string>{"host-a", "10.0.0.1 - 10.0.0.3"}));
-    EXPECT_EQ(store_.readSelections(0), (HostSelections{2, 0, 0}));
+    EXPECT_EQ(store_.readSelections(0), (InstanceSelections{2, 0, 0}));
 }
 
 TEST_F(HostListStoreTest, ShrinkingLeavesOldValuesThatNoReaderSees) {
@@ -90,9 +90,9 @@ TEST_F(HostListStoreTest, MissingSelectionsRead255) {
     EXPECT_EQ(entries[0].cpuSel, kNoSelection);
     EXPECT_EQ(entries[0].diskSel, kNoSelection);
     EXPECT_EQ(entries[0].networkSel, kNoSelection);
-    EXPECT_EQ(store_.readSelections(0), HostSelections{});
-    EXPECT_EQ(store_.readSelections(7), HostSelections{});
-    EXPECT_EQ(store_.readSelections(-1), HostSelections{});
+    EXPECT_EQ(store_.readSelections(0), InstanceSelections{});
+    EXPECT_EQ(store_.readSelections(7), InstanceSelections{});
+    EXPECT_EQ(store_.readSelections(-1), InstanceSelections{});
 }
 
 TEST_F(HostListStoreTest, AtMost500EntriesAreStoredAndRead) {

@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Message {
-    int kind = 0;
+    RoundRobinMessage kind = RoundRobinMessage::Connect;
     int seconds = 0;
     std::string text;
     std::int64_t at = 0;  // seconds since the test started
@@ -30,7 +30,8 @@ public:
     RecordingOwner(const Clock& clock, const MonitorState& state)
         : clock_(clock), state_(state), start_(clock.steadyNow()) {}
 
-    void postRoundRobin(int kind, int seconds, const std::string& currentText) override {
+    void postRoundRobin(RoundRobinMessage kind, int seconds,
+                        const std::string& currentText) override {
         const auto at =
             std::chrono::duration_cast<std::chrono::seconds>(clock_.steadyNow() - start_);
         std::lock_guard lock(mutex_);
@@ -45,7 +46,7 @@ public:
     std::vector<Message> connects() const {
         std::vector<Message> result;
         for (const Message& m : all()) {
-            if (m.kind == kConnect) {
+            if (m.kind == RoundRobinMessage::Connect) {
                 result.push_back(m);
             }
         }
@@ -55,7 +56,7 @@ public:
         std::vector<int> seconds;
         std::size_t seen = 0;
         for (const Message& m : all()) {
-            if (m.kind == kConnect) {
+            if (m.kind == RoundRobinMessage::Connect) {
                 ++seen;
             } else if (seen == connectIndex + 1) {
                 seconds.push_back(m.seconds);
@@ -156,7 +157,7 @@ TEST_F(HostRoundRobinTest, SwitchingOffClearsTheCountdownAndOnStartsAtTheFirstEn
     run(1s);
     const std::vector<Message> afterOff = owner_.all();
     ASSERT_FALSE(afterOff.empty());
-    EXPECT_EQ(afterOff.back().kind, RoundRobinOwner::kCountdown);
+    EXPECT_EQ(afterOff.back().kind, RoundRobinMessage::Countdown);
     EXPECT_EQ(afterOff.back().seconds, 0);
     run(5min);
     EXPECT_EQ(owner_.all().size(), afterOff.size());  // idle while off

@@ -13,16 +13,16 @@
 #include "monitor/MonitorEngine.h"
 #include "notify/NoticeRunners.h"
 #include "notify/NotificationDispatcher.h"
-#include "support/FakeResolver.h"
-#include "support/ScriptedSource.h"
 #include "platform/registry/RegistryStore.h"
-#include "support/FakeClock.h"
 #include "records/EventLog.h"
 #include "rules/RuleEvaluator.h"
 #include "rules/RuleStore.h"
 #include "support/Drive.h"
+#include "support/FakeClock.h"
+#include "support/FakeResolver.h"
 #include "support/RecordingPrompt.h"
 #include "support/RecordingView.h"
+#include "support/ScriptedSource.h"
 #include "support/TempDir.h"
 
 namespace velkaro {
@@ -34,7 +34,7 @@ using testing::HasSubstr;
 class ViewOwner final : public RoundRobinOwner {
 public:
     ViewOwner(MonitorView& view, MonitorEngine& engine) : view_(view), engine_(engine) {}
-    void postRoundRobin(int kind, int seconds, const std::string& text) override {
+    void postRoundRobin(RoundRobinMessage kind, int seconds, const std::string& text) override {
         view_.post([this, kind, seconds, text] { engine_.onRoundRobin(kind, seconds, text); });
     }
 

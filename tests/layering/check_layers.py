@@ -60,6 +60,8 @@ def main():
         own = layer_of(rel, table)
         if own is None:
             continue  # a program's main() or a file outside every layer
+        if "/gui/" in "/" + rel and "gui" not in own.split("/"):
+            continue  # a Qt folder that this build (without the GUI) has no layer for
         engine = "/gui" not in own and own.split("/")[0] not in QT_FOLDERS
         for number, line in enumerate(file.read_text(errors="replace").splitlines(), 1):
             m = INCLUDE.match(line)

@@ -5,14 +5,14 @@
 #include "base/AppSettings.h"
 #include "base/RegistryKey.h"
 #include "monitor/MonitorEngine.h"
-#include "support/FakeResolver.h"
-#include "support/ScriptedSource.h"
 #include "platform/registry/RegistryStore.h"
-#include "support/FakeClock.h"
 #include "records/EventLog.h"
 #include "support/Drive.h"
+#include "support/FakeClock.h"
+#include "support/FakeResolver.h"
 #include "support/RecordingPrompt.h"
 #include "support/RecordingView.h"
+#include "support/ScriptedSource.h"
 #include "support/TempDir.h"
 
 namespace velkaro {
@@ -291,15 +291,15 @@ TEST_F(MonitorEngineTest, AStopDuringTheWaitPresentsNothing) {
 
 TEST_F(MonitorEngineTest, RoundRobinRequestsWaitForTheReadyState) {
     source_.host(kAddress).standard();
-    engine_.onRoundRobin(1, 42, "");
+    engine_.onRoundRobin(RoundRobinMessage::Countdown, 42, "");
     EXPECT_EQ(view_.countdown(), "(42 sec)");
-    engine_.onRoundRobin(1, 0, "");
+    engine_.onRoundRobin(RoundRobinMessage::Countdown, 0, "");
     EXPECT_EQ(view_.countdown(), "");
     state_.connectState = ConnectState::Failed;
-    engine_.onRoundRobin(0, 0, "web1");
+    engine_.onRoundRobin(RoundRobinMessage::Connect, 0, "web1");
     EXPECT_EQ(engine_.liveThreads(), 0U);
     state_.connectState = ConnectState::Ready;
-    engine_.onRoundRobin(0, 0, "web1");
+    engine_.onRoundRobin(RoundRobinMessage::Connect, 0, "web1");
     EXPECT_EQ(view_.hostText(), "web1");
     ASSERT_TRUE(test::driveUntil(clock_, [&] { return view_.sampleCount() >= 1; }));
 }

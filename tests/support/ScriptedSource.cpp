@@ -206,17 +206,15 @@ std::vector<ScriptedSource::Call> ScriptedSource::calls() const {
 
 std::vector<QueryHandle> ScriptedSource::openQueries() const {
     std::lock_guard g(lock_);
-    std::vector<QueryHandle> out;
-    for (const auto& [h, q] : queries_) out.push_back(h);
-    return out;
+    return handles_.openQueries();
 }
 
 std::vector<std::string> ScriptedSource::counterPaths(QueryHandle query) const {
     std::lock_guard g(lock_);
     std::vector<std::string> out;
-    auto it = queries_.find(query);
-    if (it == queries_.end()) return out;
-    for (CounterHandle c : it->second.counters) out.push_back(counters_.at(c).text);
+    const auto* q = handles_.findQuery(query);
+    if (q == nullptr) return out;
+    for (CounterHandle c : q->counters) out.push_back(handles_.findCounter(c)->data.text);
     return out;
 }
 
@@ -244,26 +242,19 @@ Status ScriptedSource::openQuery(QueryHandle& query) {
     for (const auto& [m, h] : hosts_) {
         if (h->openQueryFailure_) return record("openQuery", m, *h->openQueryFailure_);
     }
-    query = nextHandle_++;
-    queries_[query];
+    query = handles_.openQuery();
     return record("openQuery", std::to_string(query), kSuccess);
 }
 
 Status ScriptedSource::closeQuery(QueryHandle query) {
     std::lock_guard g(lock_);
-    auto it = queries_.find(query);
-    if (it == queries_.end())
-        return record("closeQuery", std::to_string(query), PDH_INVALID_HANDLE);
-    for (CounterHandle c : it->second.counters) counters_.erase(c);
-    queries_.erase(it);
-    return record("closeQuery", std::to_string(query), kSuccess);
+    return record("closeQuery", std::to_string(query), handles_.closeQuery(query));
 }
 
 Status ScriptedSource::addCounter(QueryHandle query, const std::string& path,
                                   CounterHandle& counter) {
     std::lock_guard g(lock_);
-    auto q = queries_.find(query);
-    if (q == queries_.end()) return record("addCounter", path, PDH_INVALID_HANDLE);
+    if (handles_.findQuery(query) == nullptr) return record("addCounter", path, PDH_INVALID_HANDLE);
     const std::optional<CounterPath> p = parseCounterPath(path);
     if (!p) return record("addCounter", path, PDH_CSTATUS_BAD_COUNTERNAME);
     ScriptedHost* h = findHost(p->machine);
@@ -272,34 +263,30 @@ Status ScriptedSource::addCounter(QueryHandle query, const std::string& path,
         (h->findValues(*p) == nullptr && !h->formattedFailure(*p))) {
         return record("addCounter", path, PDH_CSTATUS_NO_COUNTER);
     }
-    counter = nextHandle_++;
-    counters_[counter] = Counter{query, *p, path};
-    q->second.counters.push_back(counter);
+    counter = handles_.addCounter(query, Counter{*p, path});
     return record("addCounter", path, kSuccess);
 }
 
 Status ScriptedSource::removeCounter(CounterHandle counter) {
     std::lock_guard g(lock_);
-    auto it = counters_.find(counter);
-    if (it == counters_.end())
+    const auto* entry = handles_.findCounter(counter);
+    if (entry == nullptr) {
         return record("removeCounter", std::to_string(counter), PDH_INVALID_HANDLE);
-    auto& list = queries_.at(it->second.query).counters;
-    list.erase(std::find(list.begin(), list.end(), counter));
-    const std::string text = it->second.text;
-    counters_.erase(it);
-    return record("removeCounter", text, kSuccess);
+    }
+    std::string text = entry->data.text;
+    return record("removeCounter", std::move(text), handles_.removeCounter(counter));
 }
 
 Status ScriptedSource::collectQueryData(QueryHandle query) {
     std::lock_guard g(lock_);
-    auto q = queries_.find(query);
+    auto* q = handles_.findQuery(query);
     const std::string arg = std::to_string(query);
-    if (q == queries_.end()) return record("collectQueryData", arg, PDH_INVALID_HANDLE);
-    if (q->second.counters.empty()) return record("collectQueryData", arg, PDH_NO_DATA);
+    if (q == nullptr) return record("collectQueryData", arg, PDH_INVALID_HANDLE);
+    if (q->counters.empty()) return record("collectQueryData", arg, PDH_NO_DATA);
     std::set<ScriptedHost*> hosts;
-    for (CounterHandle c : q->second.counters) {
-        if (ScriptedHost* h = findHost(counters_.at(c).path.machine)) hosts.insert(h);
-    }
+    handles_.forEachCounter(*q, [&](const Counter& c) {
+        if (ScriptedHost* h = findHost(c.path.machine)) hosts.insert(h);
+    });
     Status s = kSuccess;
     for (ScriptedHost* h : hosts) {
         ++h->collections_;
@@ -307,18 +294,18 @@ Status ScriptedSource::collectQueryData(QueryHandle query) {
             s = h->collectFailStatus_;
         }
     }
-    if (s == kSuccess) ++q->second.collections;
+    if (s == kSuccess) ++q->data.collections;
     return record("collectQueryData", arg, s);
 }
 
 Status ScriptedSource::formattedLarge(CounterHandle counter, std::int64_t& value) {
     std::lock_guard g(lock_);
     value = 0;
-    auto it = counters_.find(counter);
-    if (it == counters_.end()) return PDH_INVALID_HANDLE;
-    const CounterPath& p = it->second.path;
+    const auto* entry = handles_.findCounter(counter);
+    if (entry == nullptr) return PDH_INVALID_HANDLE;
+    const CounterPath& p = entry->data.path;
     ScriptedHost* h = findHost(p.machine);
-    const int n = queries_.at(it->second.query).collections;
+    const int n = handles_.queryOf(*entry).data.collections;
     if (h == nullptr) return PDH_CSTATUS_NO_MACHINE;
     if (auto failure = h->formattedFailure(p)) return *failure;
     if (n == 0) return PDH_INVALID_DATA;

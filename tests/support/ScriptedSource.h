@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/perf/CounterPath.h"
+#include "platform/perf/HandleTable.h"
 #include "platform/perf/Source.h"
 #include "platform/perf/SourceRouter.h"
 #include "platform/registry/RegistryValue.h"
@@ -145,13 +146,11 @@ public:
 
 private:
     struct Counter {
-        QueryHandle query = 0;
         CounterPath path;
         std::string text;
     };
     struct Query {
         int collections = 0;  // successful ones; they select the scripted values
-        std::vector<CounterHandle> counters;
     };
 
     ScriptedHost* findHost(const std::string& machine);
@@ -159,10 +158,8 @@ private:
 
     mutable std::mutex lock_;
     std::map<std::string, std::unique_ptr<ScriptedHost>> hosts_;
-    std::map<QueryHandle, Query> queries_;
-    std::map<CounterHandle, Counter> counters_;
+    HandleTable<Query, Counter> handles_;  // under lock_
     std::vector<Call> calls_;
-    std::uint64_t nextHandle_ = 1;
 };
 
 // Lets the router send the machines the scripted source has hosts for to it.

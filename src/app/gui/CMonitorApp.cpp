@@ -12,6 +12,7 @@
 #include "app/gui/EngineWiring.h"
 #include "app/gui/PlatformCheck.h"
 #include "app/gui/QuitOnSignal.h"
+#include "app/gui/SettingsSheets.h"
 #include "base/AppSettings.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
@@ -116,6 +117,13 @@ int CMonitorApp::run(const QStringList& arguments) {
         Watchman::Deps{p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine,
                        *p.window, p.notices->visual(), p.notices->audio()});
     p.watchman->start(true);
+    installSettingsCommands(*p.window,
+                            SheetContext{.settings = p.settings,
+                                         .store = *p.store,
+                                         .prompt = p.prompt,
+                                         .log = *p.log,
+                                         .reloadRules = [&p] { p.watchman->requestRulesReload(); }},
+                            p.state);
 
     const auto endRun = [&p] {
         p.notices->close();

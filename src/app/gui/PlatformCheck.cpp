@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/perf/CounterNames.h"
 #include "platform/time/Clock.h"
 #include "records/MessageFormat.h"
 #include "resources/ResourceIds.h"
@@ -69,8 +70,8 @@ int checkPlatform(perf::Source& source, RemoteRegistry& hostRegistry, Prompt& pr
     const perf::Status queryStatus = source.openQuery(query);
     std::string object;
     std::string counter;
-    source.lookupNameByIndex(kLocalMachine, 2, object);
-    source.lookupNameByIndex(kLocalMachine, 674, counter);
+    source.lookupNameByIndex(kLocalMachine, perf::index::System, object);
+    source.lookupNameByIndex(kLocalMachine, perf::index::SystemUpTime, counter);
     perf::Status counterStatus = perf::PDH_INVALID_HANDLE;
     if (queryStatus == perf::kSuccess) {
         perf::CounterHandle handle = 0;

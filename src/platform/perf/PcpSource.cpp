@@ -34,13 +34,7 @@ struct HostContext {
     std::optional<int> cores;
 };
 
-}  // namespace pcp
-
-using pcp::HostContext;
-using pcp::Metric;
-
-struct PcpSource::Counter {
-    QueryHandle query = 0;
+struct Counter {
     std::string machine;
     const CounterKind* kind = nullptr;
     pcp::Plan plan;
@@ -54,7 +48,17 @@ struct PcpSource::Counter {
     Status status = kSuccess;
 };
 
+}  // namespace pcp
+
+using pcp::HostContext;
+using pcp::Metric;
+
 namespace {
+
+// Instance ids and names of a metric's domain.
+using InstanceList = std::vector<std::pair<int, std::string>>;
+// The value sets of one fetch, by metric.
+using ValueSets = std::map<pmID, const pmValueSet*>;
 
 // libpcp keeps state shared between contexts (and a current context per thread); one lock
 // around every call keeps it consistent for the whole process.
@@ -159,8 +163,7 @@ const Metric* metric(HostContext& h, const std::string& name) {
 }
 
 // Instance names and ids of a metric's domain, in the order of their ids.
-bool instanceList(HostContext& h, const Metric& m, std::vector<std::pair<int, std::string>>& out,
-                  Status& status) {
+bool instanceList(HostContext& h, const Metric& m, InstanceList& out, Status& status) {
     int* ids = nullptr;
     char** names = nullptr;
     const int n = pmGetInDom(m.desc.indom, &ids, &names);
@@ -182,14 +185,9 @@ bool instanceList(HostContext& h, const Metric& m, std::vector<std::pair<int, st
     return true;
 }
 
-// One fetch of a few metrics over all their instances, outside any query.
-pmResult* fetchAll(HostContext& h, const std::vector<const Metric*>& metrics,
-                   std::atomic<long>& fetches, Status& status) {
-    std::vector<pmID> ids;
-    for (const Metric* m : metrics) {
-        ids.push_back(m->id);
-        if (m->desc.indom != PM_INDOM_NULL) pmAddProfile(m->desc.indom, 0, nullptr);
-    }
+// One pmFetch of the metrics in the current context's profile; nullptr on failure.
+pmResult* fetch(HostContext& h, std::vector<pmID>& ids, std::atomic<long>& fetches,
+                Status& status) {
     pmResult* r = nullptr;
     const int e = pmFetch(static_cast<int>(ids.size()), ids.data(), &r);
     ++fetches;
@@ -199,6 +197,193 @@ pmResult* fetchAll(HostContext& h, const std::vector<const Metric*>& metrics,
         return nullptr;
     }
     return r;
+}
+
+// One fetch of a few metrics over all their instances, outside any query.
+pmResult* fetchAll(HostContext& h, const std::vector<const Metric*>& metrics,
+                   std::atomic<long>& fetches, Status& status) {
+    std::vector<pmID> ids;
+    for (const Metric* m : metrics) {
+        ids.push_back(m->id);
+        if (m->desc.indom != PM_INDOM_NULL) pmAddProfile(m->desc.indom, 0, nullptr);
+    }
+    return fetch(h, ids, fetches, status);
+}
+
+// Counters of processes are per instance, one instance a pid.
+bool watchesProcesses(const pcp::Plan& plan) {
+    return plan.perInstance && plan.value.front().metric.starts_with("proc.");
+}
+
+// Looks up the metrics of the counter's formula on the host; false when one is missing.
+bool lookupPlanMetrics(HostContext& h, pcp::Counter& c, Status& status) {
+    std::vector<std::string> names;
+    for (const auto* terms : {&c.plan.value, &c.plan.base}) {
+        for (const pcp::Term& t : *terms) names.push_back(t.metric);
+    }
+    if (!lookupMetrics(h, names, status)) return false;
+    for (const pcp::Term& t : c.plan.value) c.valueMetrics.push_back(metric(h, t.metric));
+    for (const pcp::Term& t : c.plan.base) c.baseMetrics.push_back(metric(h, t.metric));
+    return true;
+}
+
+// The host's name of an instance as a counter path gives it ("0" is "cpu0", "0 vda" is
+// "vda", an interface's shown name is the kernel's).
+std::string hostInstanceName(const CounterKind& kind, std::string name) {
+    if (kind.quantity == Quantity::CpuTime) name = "cpu" + name;
+    if (kind.object == index::PhysicalDisk) name = instance_names::deviceOfDisk(name);
+    if (kind.object == index::NetworkInterface) name = instance_names::kernelInterface(name);
+    return name;
+}
+
+// Places the counter on the named instance of its metric's domain, listing the domain again
+// when the name is not known yet.
+void placeOnNamedInstance(HostContext& h, pcp::Counter& c, const std::string& instance) {
+    const std::string name = hostInstanceName(*c.kind, instance);
+    const Metric& m = *c.valueMetrics.front();
+    const std::map<std::string, int>& ids = h.instanceIds[m.desc.indom];
+    if (!ids.contains(name)) {
+        InstanceList list;
+        Status ignored = kSuccess;
+        instanceList(h, m, list, ignored);
+    }
+    auto it = ids.find(name);
+    c.placed = it != ids.end();
+    if (c.placed) c.inst = it->second;
+}
+
+// The disks a "_Total" of disk busy time covers; 1 when the host does not list them.
+std::uint64_t countDisks(HostContext& h) {
+    InstanceList disks;
+    Status ignored = kSuccess;
+    if (lookupMetrics(h, {"disk.dev.read_bytes"}, ignored) &&
+        instanceList(h, *metric(h, "disk.dev.read_bytes"), disks, ignored)) {
+        return std::max<std::uint64_t>(1, disks.size());
+    }
+    return 1;
+}
+
+// Every metric the counters read, each once.
+std::vector<pmID> metricIdsOf(const std::vector<pcp::Counter*>& counters) {
+    std::vector<pmID> ids;
+    std::set<pmID> seen;
+    for (const pcp::Counter* c : counters) {
+        for (const auto* list : {&c->valueMetrics, &c->baseMetrics}) {
+            for (const Metric* m : *list) {
+                if (seen.insert(m->id).second) ids.push_back(m->id);
+            }
+        }
+    }
+    return ids;
+}
+
+// Only the processes the counters watch travel with the fetch, unless one sums them all.
+void profileWatchedProcesses(const std::vector<pcp::Counter*>& counters) {
+    std::optional<pmInDom> procDomain;
+    std::set<int> pids;
+    bool allProcesses = false;
+    for (const pcp::Counter* c : counters) {
+        if (!watchesProcesses(c->plan)) continue;
+        procDomain = c->valueMetrics.front()->desc.indom;
+        if (c->all) allProcesses = true;
+        if (c->placed && !c->all) pids.insert(c->inst);
+    }
+    if (!procDomain) return;
+    pmDelProfile(*procDomain, 0, nullptr);
+    if (allProcesses) {
+        pmAddProfile(*procDomain, 0, nullptr);
+    } else if (!pids.empty()) {
+        std::vector<int> list(pids.begin(), pids.end());
+        pmAddProfile(*procDomain, static_cast<int>(list.size()), list.data());
+    }
+}
+
+// The sum of a formula's terms for the counter's instance (or all instances).
+Status sumTerms(const ValueSets& sets, const pcp::Counter& c, const std::vector<pcp::Term>& terms,
+                const std::vector<const Metric*>& metrics, double& out) {
+    out = 0;
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+        auto it = sets.find(metrics[t]->id);
+        if (it == sets.end()) return PDH_INVALID_DATA;
+        const pmValueSet* vs = it->second;
+        if (vs->numval < 0) return statusOf(vs->numval);
+        bool found = false;
+        for (int i = 0; i < vs->numval; ++i) {
+            if (!c.all && vs->vlist[i].inst != c.inst) continue;
+            double v = 0;
+            if (!valueOf(vs, metrics[t]->desc, i, v)) continue;
+            out += terms[t].sign * convert(v, metrics[t]->desc.units, terms[t].unit);
+            found = true;
+        }
+        if (!found && !c.all) return PDH_CSTATUS_NO_INSTANCE;
+    }
+    return kSuccess;
+}
+
+// What the reading is measured against, from the fetch's time stamp or the base terms.
+std::uint64_t readingBase(const pcp::Counter& c, std::uint64_t nowNs, double base) {
+    switch (c.plan.baseKind) {
+        case pcp::Base::Time:
+            return nowNs;
+        case pcp::Base::TimeMillis:
+            return nowNs / 1000000;
+        case pcp::Base::DiskTimeMillis:
+            return nowNs / 1000000 * c.disks;
+        case pcp::Base::Terms:
+            return static_cast<std::uint64_t>(std::max(0.0, base));
+    }
+    return 0;
+}
+
+// The counter's reading from one fetch; a counter that cannot be read starts its rate again.
+void takeReading(pcp::Counter& c, const ValueSets& sets, std::uint64_t nowNs) {
+    double value = 0, base = 0;
+    c.status =
+        c.placed ? sumTerms(sets, c, c.plan.value, c.valueMetrics, value) : PDH_CSTATUS_NO_INSTANCE;
+    if (c.status == kSuccess && c.plan.baseKind == pcp::Base::Terms) {
+        c.status = sumTerms(sets, c, c.plan.base, c.baseMetrics, base);
+    }
+    if (c.status != kSuccess) {
+        c.rate.reset();
+        return;
+    }
+    Reading reading;
+    reading.base = readingBase(c, nowNs, base);
+    if (c.plan.ratio) value = base > 0 ? value * 100 / base : 0;
+    reading.value = static_cast<std::uint64_t>(std::max(0.0, std::floor(value)));
+    reading.valid = true;
+    c.rate.push(reading);
+}
+
+std::vector<std::string> processorInstances(const InstanceList& list) {
+    std::vector<int> numbers;
+    for (const auto& [id, name] : list) {
+        if (name.starts_with("cpu")) numbers.push_back(std::atoi(name.c_str() + 3));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<std::string> out;
+    out.reserve(numbers.size());
+    for (int n : numbers) out.push_back(std::to_string(n));
+    return out;
+}
+
+std::vector<std::string> diskInstances(const InstanceList& list) {
+    std::vector<std::string> devices;
+    devices.reserve(list.size());
+    for (const auto& [id, name] : list) devices.push_back(name);
+    return instance_names::diskNames(devices);
+}
+
+// An interface the host says nothing about counts as up.
+std::vector<std::string> interfaceInstances(const InstanceList& list,
+                                            const std::map<int, bool>& up) {
+    std::vector<std::pair<std::string, bool>> ifaces;
+    ifaces.reserve(list.size());
+    for (const auto& [id, name] : list) {
+        auto it = up.find(id);
+        ifaces.emplace_back(name, it == up.end() || it->second);
+    }
+    return instance_names::interfaceNames(ifaces);
 }
 
 }  // namespace
@@ -252,18 +437,13 @@ Status PcpSource::connectMachine(const std::string& machine) {
 
 Status PcpSource::openQuery(QueryHandle& query) {
     std::lock_guard g(pmLock());
-    query = nextHandle_++;
-    queries_[query];
+    query = handles_.openQuery();
     return kSuccess;
 }
 
 Status PcpSource::closeQuery(QueryHandle query) {
     std::lock_guard g(pmLock());
-    auto it = queries_.find(query);
-    if (it == queries_.end()) return PDH_INVALID_HANDLE;
-    for (CounterHandle c : it->second.counters) counters_.erase(c);
-    queries_.erase(it);
-    return kSuccess;
+    return handles_.closeQuery(query);
 }
 
 bool PcpSource::refreshProcesses(HostContext& h, Status& status) {
@@ -307,8 +487,7 @@ bool PcpSource::refreshProcesses(HostContext& h, Status& status) {
 
 Status PcpSource::addCounter(QueryHandle query, const std::string& path, CounterHandle& counter) {
     std::lock_guard g(pmLock());
-    auto q = queries_.find(query);
-    if (q == queries_.end()) return PDH_INVALID_HANDLE;
+    if (handles_.findQuery(query) == nullptr) return PDH_INVALID_HANDLE;
     const std::optional<CounterPath> p = parseCounterPath(path);
     if (!p) return PDH_CSTATUS_BAD_COUNTERNAME;
     const CounterKind* kind = findCounterKind(p->object, p->counter);
@@ -317,99 +496,72 @@ Status PcpSource::addCounter(QueryHandle query, const std::string& path, Counter
     HostContext* h = host(p->machine, s);
     if (h == nullptr) return s;
 
-    auto c = std::make_unique<Counter>();
-    c->query = query;
+    auto c = std::make_unique<pcp::Counter>();
     c->machine = p->machine;
     c->kind = kind;
     const bool total = p->hasInstance && p->instance == instance_names::kTotal;
     c->plan = pcp::planFor(kind->quantity, total);
-    std::vector<std::string> names;
-    for (const auto* terms : {&c->plan.value, &c->plan.base}) {
-        for (const pcp::Term& t : *terms) names.push_back(t.metric);
-    }
-    if (!lookupMetrics(*h, names, s)) return s;
-    for (const pcp::Term& t : c->plan.value) c->valueMetrics.push_back(metric(*h, t.metric));
-    for (const pcp::Term& t : c->plan.base) c->baseMetrics.push_back(metric(*h, t.metric));
-
-    const bool perProcess =
-        c->plan.perInstance && c->plan.value.front().metric.starts_with("proc.");
+    if (!lookupPlanMetrics(*h, *c, s)) return s;
+    const bool perProcess = watchesProcesses(c->plan);
     if (perProcess && h->procAccess < 0 && !refreshProcesses(*h, s)) return s;
     if (perProcess && h->procAccess == 0) return PDH_CSTATUS_NO_COUNTER;
 
-    c->placed = objectHasInstances(*englishName(kind->object)) == p->hasInstance;
-    if (c->placed && c->plan.perInstance) {
-        if (total) {
-            c->all = true;
-        } else if (perProcess) {
-            auto it = h->processByName.find(p->instance);
-            if (it == h->processByName.end() && refreshProcesses(*h, s)) {
-                it = h->processByName.find(p->instance);
-            }
-            c->placed = it != h->processByName.end();
-            if (c->placed) c->inst = it->second;
-        } else {
-            std::string name = p->instance;
-            if (kind->quantity == Quantity::CpuTime) name = "cpu" + name;
-            if (kind->object == index::PhysicalDisk) name = instance_names::deviceOfDisk(name);
-            if (kind->object == index::NetworkInterface)
-                name = instance_names::kernelInterface(name);
-            const pmInDom indom = c->valueMetrics.front()->desc.indom;
-            auto& ids = h->instanceIds[indom];
-            if (!ids.contains(name)) {
-                std::vector<std::pair<int, std::string>> list;
-                instanceList(*h, *c->valueMetrics.front(), list, s);
-            }
-            auto it = ids.find(name);
-            c->placed = it != ids.end();
-            if (c->placed) c->inst = it->second;
-        }
-    }
-    if (c->plan.baseKind == pcp::Base::DiskTimeMillis && c->all) {
-        std::vector<std::pair<int, std::string>> disks;
-        if (lookupMetrics(*h, {"disk.dev.read_bytes"}, s) &&
-            instanceList(*h, *metric(*h, "disk.dev.read_bytes"), disks, s)) {
-            c->disks = std::max<std::uint64_t>(1, disks.size());
-        }
-    }
-    if (kind->form == Form::PercentPerCore) {
-        if (!h->cores && lookupMetrics(*h, {"hinv.ncpu"}, s)) {
-            if (pmResult* r = fetchAll(*h, {metric(*h, "hinv.ncpu")}, fetches_, s)) {
-                double n = 1;
-                if (r->numpmid == 1 && r->vset[0]->numval == 1 &&
-                    valueOf(r->vset[0], metric(*h, "hinv.ncpu")->desc, 0, n)) {
-                    h->cores = static_cast<int>(n);
-                }
-                pmFreeResult(r);
-            }
-        }
-        c->cores = h->cores.value_or(1);
-    }
-    counter = nextHandle_++;
-    q->second.counters.push_back(counter);
-    counters_.emplace(counter, std::move(c));
+    placeCounter(*h, *c, *p, total, perProcess);
+    if (c->plan.baseKind == pcp::Base::DiskTimeMillis && c->all) c->disks = countDisks(*h);
+    if (kind->form == Form::PercentPerCore) c->cores = hostCores(*h);
+    counter = handles_.addCounter(query, std::move(c));
     return kSuccess;
+}
+
+void PcpSource::placeCounter(HostContext& h, pcp::Counter& c, const CounterPath& path, bool total,
+                             bool perProcess) {
+    c.placed = objectHasInstances(*englishName(c.kind->object)) == path.hasInstance;
+    if (!c.placed || !c.plan.perInstance) return;
+    if (total) {
+        c.all = true;
+    } else if (perProcess) {
+        auto it = h.processByName.find(path.instance);
+        Status ignored = kSuccess;
+        if (it == h.processByName.end() && refreshProcesses(h, ignored)) {
+            it = h.processByName.find(path.instance);
+        }
+        c.placed = it != h.processByName.end();
+        if (c.placed) c.inst = it->second;
+    } else {
+        placeOnNamedInstance(h, c, path.instance);
+    }
+}
+
+std::int64_t PcpSource::hostCores(HostContext& h) {
+    Status ignored = kSuccess;
+    if (!h.cores && lookupMetrics(h, {"hinv.ncpu"}, ignored)) {
+        const Metric* ncpu = metric(h, "hinv.ncpu");
+        if (pmResult* r = fetchAll(h, {ncpu}, fetches_, ignored)) {
+            double n = 1;
+            if (r->numpmid == 1 && r->vset[0]->numval == 1 &&
+                valueOf(r->vset[0], ncpu->desc, 0, n)) {
+                h.cores = static_cast<int>(n);
+            }
+            pmFreeResult(r);
+        }
+    }
+    return h.cores.value_or(1);
 }
 
 Status PcpSource::removeCounter(CounterHandle counter) {
     std::lock_guard g(pmLock());
-    auto it = counters_.find(counter);
-    if (it == counters_.end()) return PDH_INVALID_HANDLE;
-    auto& list = queries_.at(it->second->query).counters;
-    list.erase(std::find(list.begin(), list.end(), counter));
-    counters_.erase(it);
-    return kSuccess;
+    return handles_.removeCounter(counter);
 }
 
 Status PcpSource::collectQueryData(QueryHandle query) {
     std::lock_guard g(pmLock());
-    auto q = queries_.find(query);
-    if (q == queries_.end()) return PDH_INVALID_HANDLE;
-    if (q->second.counters.empty()) return PDH_NO_DATA;
-    std::map<std::string, std::vector<Counter*>> byMachine;
-    for (CounterHandle h : q->second.counters) {
-        Counter* c = counters_.at(h).get();
-        byMachine[c->machine].push_back(c);
-    }
+    auto* q = handles_.findQuery(query);
+    if (q == nullptr) return PDH_INVALID_HANDLE;
+    if (q->counters.empty()) return PDH_NO_DATA;
+    std::map<std::string, std::vector<pcp::Counter*>> byMachine;
+    handles_.forEachCounter(*q, [&](const std::unique_ptr<pcp::Counter>& c) {
+        byMachine[c->machine].push_back(c.get());
+    });
     for (auto& [machine, list] : byMachine) {
         auto it = hosts_.find(machine);
         // A host that was lost stays lost for its queries until it is connected again.
@@ -419,103 +571,21 @@ Status PcpSource::collectQueryData(QueryHandle query) {
         const Status s = collectHost(*it->second, list);
         if (s != kSuccess) return s;
     }
-    ++q->second.collections;
+    ++q->data.collections;
     return kSuccess;
 }
 
-Status PcpSource::collectHost(HostContext& h, const std::vector<Counter*>& counters) {
+Status PcpSource::collectHost(HostContext& h, const std::vector<pcp::Counter*>& counters) {
     if (pmUseContext(h.ctx) < 0) return PDH_CSTATUS_NO_MACHINE;
-    std::vector<pmID> ids;
-    std::set<pmID> seen;
-    std::optional<pmInDom> procDomain;
-    std::set<int> pids;
-    bool allProcesses = false;
-    for (Counter* c : counters) {
-        for (const auto* list : {&c->valueMetrics, &c->baseMetrics}) {
-            for (const Metric* m : *list) {
-                if (seen.insert(m->id).second) ids.push_back(m->id);
-            }
-        }
-        if (c->plan.perInstance && c->plan.value.front().metric.starts_with("proc.")) {
-            procDomain = c->valueMetrics.front()->desc.indom;
-            if (c->all) allProcesses = true;
-            if (c->placed && !c->all) pids.insert(c->inst);
-        }
-    }
-    // Only the processes the query watches travel, unless it sums them all.
-    if (procDomain) {
-        pmDelProfile(*procDomain, 0, nullptr);
-        if (allProcesses) {
-            pmAddProfile(*procDomain, 0, nullptr);
-        } else if (!pids.empty()) {
-            std::vector<int> list(pids.begin(), pids.end());
-            pmAddProfile(*procDomain, static_cast<int>(list.size()), list.data());
-        }
-    }
-    pmResult* r = nullptr;
-    const int e = pmFetch(static_cast<int>(ids.size()), ids.data(), &r);
-    ++fetches_;
-    if (e < 0) {
-        if (isConnectionError(e)) h.lost = true;
-        return isConnectionError(e) ? PDH_CSTATUS_NO_MACHINE : statusOf(e);
-    }
-    std::map<pmID, const pmValueSet*> sets;
+    std::vector<pmID> ids = metricIdsOf(counters);
+    profileWatchedProcesses(counters);
+    Status s = kSuccess;
+    pmResult* r = fetch(h, ids, fetches_, s);
+    if (r == nullptr) return s;
+    ValueSets sets;
     for (int i = 0; i < r->numpmid; ++i) sets[r->vset[i]->pmid] = r->vset[i];
     const std::uint64_t now = nanos(r->timestamp);
-
-    // The sum of a formula's terms for the counter's instance (or all instances).
-    auto sum = [&](const Counter& c, const std::vector<pcp::Term>& terms,
-                   const std::vector<const Metric*>& metrics, double& out) -> Status {
-        out = 0;
-        for (std::size_t t = 0; t < terms.size(); ++t) {
-            auto it = sets.find(metrics[t]->id);
-            if (it == sets.end()) return PDH_INVALID_DATA;
-            const pmValueSet* vs = it->second;
-            if (vs->numval < 0) return statusOf(vs->numval);
-            bool found = false;
-            for (int i = 0; i < vs->numval; ++i) {
-                if (!c.all && vs->vlist[i].inst != c.inst) continue;
-                double v = 0;
-                if (!valueOf(vs, metrics[t]->desc, i, v)) continue;
-                out += terms[t].sign * convert(v, metrics[t]->desc.units, terms[t].unit);
-                found = true;
-            }
-            if (!found && !c.all) return PDH_CSTATUS_NO_INSTANCE;
-        }
-        return kSuccess;
-    };
-
-    for (Counter* c : counters) {
-        Reading reading;
-        double value = 0, base = 0;
-        c->status =
-            c->placed ? sum(*c, c->plan.value, c->valueMetrics, value) : PDH_CSTATUS_NO_INSTANCE;
-        if (c->status == kSuccess && c->plan.baseKind == pcp::Base::Terms) {
-            c->status = sum(*c, c->plan.base, c->baseMetrics, base);
-        }
-        if (c->status != kSuccess) {
-            c->rate.reset();
-            continue;
-        }
-        switch (c->plan.baseKind) {
-            case pcp::Base::Time:
-                reading.base = now;
-                break;
-            case pcp::Base::TimeMillis:
-                reading.base = now / 1000000;
-                break;
-            case pcp::Base::DiskTimeMillis:
-                reading.base = now / 1000000 * c->disks;
-                break;
-            case pcp::Base::Terms:
-                reading.base = static_cast<std::uint64_t>(std::max(0.0, base));
-                break;
-        }
-        if (c->plan.ratio) value = base > 0 ? value * 100 / base : 0;
-        reading.value = static_cast<std::uint64_t>(std::max(0.0, std::floor(value)));
-        reading.valid = true;
-        c->rate.push(reading);
-    }
+    for (pcp::Counter* c : counters) takeReading(*c, sets, now);
     pmFreeResult(r);
     return kSuccess;
 }
@@ -523,15 +593,11 @@ Status PcpSource::collectHost(HostContext& h, const std::vector<Counter*>& count
 Status PcpSource::formattedLarge(CounterHandle counter, std::int64_t& value) {
     std::lock_guard g(pmLock());
     value = 0;
-    auto it = counters_.find(counter);
-    if (it == counters_.end()) return PDH_INVALID_HANDLE;
-    const Counter& c = *it->second;
-    if (queries_.at(c.query).collections == 0 || (c.status == kSuccess && !c.rate.hasReading())) {
-        return PDH_INVALID_DATA;
-    }
-    if (c.status != kSuccess) return c.status;
-    value = c.rate.value(c.kind->form, c.cores);
-    return kSuccess;
+    const auto* entry = handles_.findCounter(counter);
+    if (entry == nullptr) return PDH_INVALID_HANDLE;
+    const pcp::Counter& c = *entry->data;
+    return formattedValue(c.rate, c.status, handles_.queryOf(*entry).data.collections, c.kind->form,
+                          c.cores, value);
 }
 
 Status PcpSource::lookupNameByIndex(const std::string& machine, std::uint32_t index,
@@ -561,16 +627,7 @@ bool PcpSource::instancesOf(HostContext& h, const std::string& object,
         return false;
     }
     if (*i == index::System || *i == index::Memory) return true;
-    if (*i == index::Process) {
-        if (!refreshProcesses(h, status)) return false;
-        if (h.procAccess == 0) return true;  // refused: an empty list
-        std::vector<std::pair<int, std::string>> byPid;
-        for (const auto& [name, pid] : h.processByName) byPid.emplace_back(pid, name);
-        std::sort(byPid.begin(), byPid.end());
-        for (auto& [pid, name] : byPid) out.push_back(std::move(name));
-        out.emplace_back(instance_names::kTotal);
-        return true;
-    }
+    if (*i == index::Process) return processInstances(h, out, status);
     const std::string source =
         pcp::instanceMetricOf(*i == index::Processor          ? Quantity::CpuTime
                               : *i == index::PhysicalDisk     ? Quantity::DiskReadBytes
@@ -580,54 +637,53 @@ bool PcpSource::instancesOf(HostContext& h, const std::string& object,
         if (status == PDH_CSTATUS_NO_COUNTER) status = PDH_CSTATUS_NO_OBJECT;
         return false;
     }
-    std::vector<std::pair<int, std::string>> list;
+    InstanceList list;
     if (!instanceList(h, *metric(h, source), list, status)) return false;
     switch (*i) {
-        case index::Processor: {
-            std::vector<int> numbers;
-            for (const auto& [id, name] : list) {
-                if (name.starts_with("cpu")) numbers.push_back(std::atoi(name.c_str() + 3));
-            }
-            std::sort(numbers.begin(), numbers.end());
-            for (int n : numbers) out.push_back(std::to_string(n));
+        case index::Processor:
+            out = processorInstances(list);
             break;
-        }
-        case index::PhysicalDisk: {
-            std::vector<std::string> devices;
-            devices.reserve(list.size());
-            for (const auto& [id, name] : list) devices.push_back(name);
-            out = instance_names::diskNames(devices);
+        case index::PhysicalDisk:
+            out = diskInstances(list);
             break;
-        }
-        case index::NetworkInterface: {
-            std::map<int, bool> up;
-            if (lookupMetrics(h, {"network.interface.up"}, status)) {
-                if (pmResult* r =
-                        fetchAll(h, {metric(h, "network.interface.up")}, fetches_, status)) {
-                    const pmValueSet* vs = r->numpmid == 1 ? r->vset[0] : nullptr;
-                    for (int k = 0; vs != nullptr && k < vs->numval; ++k) {
-                        double v = 1;
-                        valueOf(vs, metric(h, "network.interface.up")->desc, k, v);
-                        up[vs->vlist[k].inst] = v != 0;
-                    }
-                    pmFreeResult(r);
-                }
-            }
-            std::vector<std::pair<std::string, bool>> ifaces;
-            ifaces.reserve(list.size());
-            for (const auto& [id, name] : list) {
-                ifaces.emplace_back(name, !up.contains(id) || up[id]);
-            }
-            out = instance_names::interfaceNames(ifaces);
+        case index::NetworkInterface:
+            out = interfaceInstances(list, interfacesUp(h));
             status = kSuccess;
-            return true;
-        }
+            return true;  // no "_Total" for interfaces
         default:
             for (const auto& [id, name] : list) out.push_back(name);
             break;
     }
     out.emplace_back(instance_names::kTotal);
     return true;
+}
+
+bool PcpSource::processInstances(HostContext& h, std::vector<std::string>& out, Status& status) {
+    if (!refreshProcesses(h, status)) return false;
+    if (h.procAccess == 0) return true;  // refused: an empty list
+    std::vector<std::pair<int, std::string>> byPid;
+    for (const auto& [name, pid] : h.processByName) byPid.emplace_back(pid, name);
+    std::sort(byPid.begin(), byPid.end());
+    for (auto& [pid, name] : byPid) out.push_back(std::move(name));
+    out.emplace_back(instance_names::kTotal);
+    return true;
+}
+
+std::map<int, bool> PcpSource::interfacesUp(HostContext& h) {
+    std::map<int, bool> up;
+    Status ignored = kSuccess;
+    if (!lookupMetrics(h, {"network.interface.up"}, ignored)) return up;
+    const Metric* m = metric(h, "network.interface.up");
+    pmResult* r = fetchAll(h, {m}, fetches_, ignored);
+    if (r == nullptr) return up;
+    const pmValueSet* vs = r->numpmid == 1 ? r->vset[0] : nullptr;
+    for (int k = 0; vs != nullptr && k < vs->numval; ++k) {
+        double v = 1;
+        valueOf(vs, m->desc, k, v);
+        up[vs->vlist[k].inst] = v != 0;
+    }
+    pmFreeResult(r);
+    return up;
 }
 
 Status PcpSource::enumObjectItems(const std::string& machine, const std::string& object,

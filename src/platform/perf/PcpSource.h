@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/perf/CounterKinds.h"
+#include "platform/perf/CounterPath.h"
+#include "platform/perf/HandleTable.h"
 #include "platform/perf/HostRegistry.h"
 #include "platform/perf/RateCounter.h"
 #include "platform/perf/Source.h"
@@ -18,7 +20,8 @@ namespace velkaro::perf {
 
 namespace pcp {
 struct HostContext;
-}
+struct Counter;
+}  // namespace pcp
 
 // Counters of other hosts through Performance Co-Pilot: a libpcp client of each host's
 // pmcd (TCP 44321). One collection of a query is one pmFetch per host for all its counters.
@@ -62,24 +65,28 @@ public:
     [[nodiscard]] long fetches() const { return fetches_.load(); }
 
 private:
-    struct Counter;
     struct Query {
-        std::vector<CounterHandle> counters;
         int collections = 0;
     };
 
     // The live context of the machine, connecting when there is none; nullptr on failure
     // with `status` set.
     pcp::HostContext* host(const std::string& machine, Status& status);
-    Status collectHost(pcp::HostContext& h, const std::vector<Counter*>& counters);
+    // Picks the instance the counter reads on the host (or all of them for "_Total").
+    void placeCounter(pcp::HostContext& h, pcp::Counter& c, const CounterPath& path, bool total,
+                      bool perProcess);
+    // The host's processors, asked once; 1 when the host does not say.
+    std::int64_t hostCores(pcp::HostContext& h);
+    Status collectHost(pcp::HostContext& h, const std::vector<pcp::Counter*>& counters);
     bool instancesOf(pcp::HostContext& h, const std::string& object, std::vector<std::string>& out,
                      Status& status);
+    bool processInstances(pcp::HostContext& h, std::vector<std::string>& out, Status& status);
+    // Whether each interface is up, by instance id; empty when the host does not say.
+    std::map<int, bool> interfacesUp(pcp::HostContext& h);
     bool refreshProcesses(pcp::HostContext& h, Status& status);
 
     std::map<std::string, std::unique_ptr<pcp::HostContext>> hosts_;
-    std::map<QueryHandle, Query> queries_;
-    std::map<CounterHandle, std::unique_ptr<Counter>> counters_;
-    std::uint64_t nextHandle_ = 1;
+    HandleTable<Query, std::unique_ptr<pcp::Counter>> handles_;  // under the libpcp lock
     std::atomic<long> fetches_{0};
 };
 

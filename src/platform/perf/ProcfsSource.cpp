@@ -111,6 +111,125 @@ bool isRate(Form f) {
     return f == Form::PerSecond;
 }
 
+// Swap in use as a share of its size: all of it for "_Total", else the named area.
+Status readPagingUsage(const std::string& instance, bool total, procfs::CollectionCache& cache,
+                       Reading& out) {
+    std::uint64_t size = 0, used = 0;
+    if (total) {
+        size = lookup(cache.mem(), "SwapTotal");
+        used = size - std::min(size, lookup(cache.mem(), "SwapFree"));
+    } else {
+        const auto& areas = cache.swapAreas();
+        auto a = std::find_if(areas.begin(), areas.end(),
+                              [&](const auto& s) { return s.name == instance; });
+        if (a == areas.end()) return PDH_CSTATUS_NO_INSTANCE;
+        size = a->sizeKb;
+        used = a->usedKb;
+    }
+    out.value = size == 0 ? 0 : used * 100 / size;
+    return kSuccess;
+}
+
+// Busy time of one processor (or all of them) against its whole time.
+Status readProcessorTime(const std::string& instance, bool total, procfs::CollectionCache& cache,
+                         Reading& out) {
+    const std::optional<procfs::CpuStat>& st = cache.cpuStat();
+    if (!st) return PDH_CSTATUS_NO_MACHINE;
+    const procfs::CpuTimes* t = total ? &st->all : nullptr;
+    for (const auto& [n, times] : st->perCpu) {
+        if (!total && std::to_string(n) == instance) t = &times;
+    }
+    if (t == nullptr) return PDH_CSTATUS_NO_INSTANCE;
+    out.value = t->busy;
+    out.base = t->total;
+    return kSuccess;
+}
+
+std::uint64_t diskFigure(const procfs::DiskStat& d, Quantity quantity) {
+    switch (quantity) {
+        case Quantity::DiskReadBytes:
+            return d.sectorsRead * 512;
+        case Quantity::DiskWriteBytes:
+            return d.sectorsWritten * 512;
+        case Quantity::DiskReadTime:
+            return d.readMs;
+        default:
+            return d.writeMs;
+    }
+}
+
+// Bytes or busy time of one whole disk, or the sum over every whole disk for "_Total"; busy
+// time is measured against the elapsed time of every disk it covers.
+Status readDiskCounter(const CounterKind& kind, const std::string& instance, bool total,
+                       procfs::CollectionCache& cache, Reading& out) {
+    cache.readDisks();
+    const std::string device = instance_names::deviceOfDisk(instance);
+    std::uint64_t sum = 0, count = 0;
+    for (const procfs::DiskStat& d : cache.disks) {
+        const bool whole =
+            std::find(cache.whole.begin(), cache.whole.end(), d.device) != cache.whole.end();
+        if (!whole || (!total && d.device != device)) continue;
+        ++count;
+        sum += diskFigure(d, kind.quantity);
+    }
+    if (count == 0 && !total) return PDH_CSTATUS_NO_INSTANCE;
+    out.value = sum;
+    if (!isRate(kind.form)) out.base = cache.nowNs / 1000000 * std::max<std::uint64_t>(count, 1);
+    return kSuccess;
+}
+
+Status readInterfaceBytes(Quantity quantity, const std::string& instance,
+                          procfs::CollectionCache& cache, Reading& out) {
+    const std::string name = instance_names::kernelInterface(instance);
+    for (const procfs::NetStat& n : cache.net()) {
+        if (n.name != name) continue;
+        out.value = quantity == Quantity::NetReceived ? n.received : n.sent;
+        return kSuccess;
+    }
+    return PDH_CSTATUS_NO_INSTANCE;
+}
+
+// Bytes a process read, wrote or both; another user's process cannot be read and counts as
+// none.
+std::uint64_t processIo(Quantity quantity, const std::optional<procfs::PidIo>& io) {
+    const std::uint64_t r = io ? io->rchar : 0, w = io ? io->wchar : 0;
+    return quantity == Quantity::ProcIoRead ? r : quantity == Quantity::ProcIoWrite ? w : r + w;
+}
+
+bool processMemory(Quantity quantity, const std::optional<procfs::PidMemory>& m, std::uint64_t& v) {
+    if (!m) return false;
+    v = kb(quantity == Quantity::ProcPageFile     ? m->swapKb
+           : quantity == Quantity::ProcWorkingSet ? m->rssKb
+                                                  : m->hwmKb);
+    return true;
+}
+
+// One process's share of the quantity; false when it is gone, or when `startTime` is given
+// and the pid now belongs to another process.
+bool processShare(Quantity quantity, procfs::CollectionCache& cache, int pid,
+                  std::optional<std::uint64_t> startTime, std::uint64_t& v) {
+    const std::optional<procfs::PidStat>& st = cache.stat(pid);
+    if (!st || (startTime && st->startTime != *startTime)) return false;
+    switch (quantity) {
+        case Quantity::ProcCpu:
+            v = (st->utime + st->stime) * 1000 / ticksPerSecond();
+            return true;
+        case Quantity::ProcFaults:
+            v = st->minflt + st->majflt;
+            return true;
+        case Quantity::ProcThreads:
+            v = st->threads;
+            return true;
+        case Quantity::ProcIoRead:
+        case Quantity::ProcIoWrite:
+        case Quantity::ProcIoData:
+            v = processIo(quantity, cache.io(pid));
+            return true;
+        default:
+            return processMemory(quantity, cache.memory(pid), v);
+    }
+}
+
 }  // namespace
 
 ProcfsSource::ProcfsSource(const Clock& clock, fs::path root)
@@ -124,18 +243,13 @@ Status ProcfsSource::connectMachine(const std::string& /*machine*/) {
 
 Status ProcfsSource::openQuery(QueryHandle& query) {
     std::lock_guard g(lock_);
-    query = nextHandle_++;
-    queries_[query];
+    query = handles_.openQuery();
     return kSuccess;
 }
 
 Status ProcfsSource::closeQuery(QueryHandle query) {
     std::lock_guard g(lock_);
-    auto it = queries_.find(query);
-    if (it == queries_.end()) return PDH_INVALID_HANDLE;
-    for (CounterHandle c : it->second.counters) counters_.erase(c);
-    queries_.erase(it);
-    return kSuccess;
+    return handles_.closeQuery(query);
 }
 
 void ProcfsSource::refreshProcessNames() {
@@ -174,8 +288,7 @@ bool ProcfsSource::hasIoAccounting() {
 Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
                                 CounterHandle& counter) {
     std::lock_guard g(lock_);
-    auto q = queries_.find(query);
-    if (q == queries_.end()) return PDH_INVALID_HANDLE;
+    if (handles_.findQuery(query) == nullptr) return PDH_INVALID_HANDLE;
     const std::optional<CounterPath> p = parseCounterPath(path);
     if (!p) return PDH_CSTATUS_BAD_COUNTERNAME;
     const CounterKind* kind = findCounterKind(p->object, p->counter);
@@ -186,7 +299,6 @@ Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
     if (io && !hasIoAccounting()) return PDH_CSTATUS_NO_COUNTER;
 
     Counter c;
-    c.query = query;
     c.kind = kind;
     c.instance = p->instance;
     c.hasInstance = p->hasInstance;
@@ -199,34 +311,26 @@ Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
         }
         if (it != processByName_.end()) c.process = it->second;
     }
-    counter = nextHandle_++;
-    counters_.emplace(counter, std::move(c));
-    q->second.counters.push_back(counter);
+    counter = handles_.addCounter(query, std::move(c));
     return kSuccess;
 }
 
 Status ProcfsSource::removeCounter(CounterHandle counter) {
     std::lock_guard g(lock_);
-    auto it = counters_.find(counter);
-    if (it == counters_.end()) return PDH_INVALID_HANDLE;
-    auto& list = queries_.at(it->second.query).counters;
-    list.erase(std::find(list.begin(), list.end(), counter));
-    counters_.erase(it);
-    return kSuccess;
+    return handles_.removeCounter(counter);
 }
 
 Status ProcfsSource::collectQueryData(QueryHandle query) {
     std::lock_guard g(lock_);
-    auto q = queries_.find(query);
-    if (q == queries_.end()) return PDH_INVALID_HANDLE;
-    if (q->second.counters.empty()) return PDH_NO_DATA;
+    auto* q = handles_.findQuery(query);
+    if (q == nullptr) return PDH_INVALID_HANDLE;
+    if (q->counters.empty()) return PDH_NO_DATA;
     // The uptime file is the sign of life of the tree.
     if (!procfs::readUptime(proc())) return PDH_CSTATUS_NO_MACHINE;
     const auto now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.steadyNow().time_since_epoch());
     procfs::CollectionCache cache(proc(), sys(), static_cast<std::uint64_t>(now.count()));
-    for (CounterHandle h : q->second.counters) {
-        Counter& c = counters_.at(h);
+    handles_.forEachCounter(*q, [&](Counter& c) {
         Reading r;
         c.status = read(c, cache, r);
         if (c.status == kSuccess) {
@@ -234,7 +338,7 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
         } else {
             c.rate.reset();
         }
-    }
+    });
     for (const auto& [pid, st] : cache.stats) {
         if (st) {
             known_[pid] = Known{st->comm, st->startTime};
@@ -242,7 +346,7 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
             known_.erase(pid);
         }
     }
-    ++q->second.collections;
+    ++q->data.collections;
     return kSuccess;
 }
 
@@ -254,7 +358,6 @@ Status ProcfsSource::read(Counter& c, procfs::CollectionCache& cache, Reading& o
     }
     out.valid = true;
     out.base = cache.nowNs;
-    const std::uint64_t nowMs = cache.nowNs / 1000000;
     switch (quantity) {
         case Quantity::Uptime: {
             const std::optional<double> up = procfs::readUptime(cache.proc);
@@ -271,76 +374,18 @@ Status ProcfsSource::read(Counter& c, procfs::CollectionCache& cache, Reading& o
         case Quantity::SwapPages:
             out.value = lookup(cache.vm(), "pswpin") + lookup(cache.vm(), "pswpout");
             return kSuccess;
-        case Quantity::PagingUsage: {
-            std::uint64_t size = 0, used = 0;
-            if (total) {
-                size = lookup(cache.mem(), "SwapTotal");
-                used = size - std::min(size, lookup(cache.mem(), "SwapFree"));
-            } else {
-                const auto& areas = cache.swapAreas();
-                auto a = std::find_if(areas.begin(), areas.end(),
-                                      [&](const auto& s) { return s.name == c.instance; });
-                if (a == areas.end()) return PDH_CSTATUS_NO_INSTANCE;
-                size = a->sizeKb;
-                used = a->usedKb;
-            }
-            out.value = size == 0 ? 0 : used * 100 / size;
-            return kSuccess;
-        }
-        case Quantity::CpuTime: {
-            const std::optional<procfs::CpuStat>& st = cache.cpuStat();
-            if (!st) return PDH_CSTATUS_NO_MACHINE;
-            const procfs::CpuTimes* t = total ? &st->all : nullptr;
-            for (const auto& [n, times] : st->perCpu) {
-                if (!total && std::to_string(n) == c.instance) t = &times;
-            }
-            if (t == nullptr) return PDH_CSTATUS_NO_INSTANCE;
-            out.value = t->busy;
-            out.base = t->total;
-            return kSuccess;
-        }
+        case Quantity::PagingUsage:
+            return readPagingUsage(c.instance, total, cache, out);
+        case Quantity::CpuTime:
+            return readProcessorTime(c.instance, total, cache, out);
         case Quantity::DiskReadBytes:
         case Quantity::DiskWriteBytes:
         case Quantity::DiskReadTime:
-        case Quantity::DiskWriteTime: {
-            cache.readDisks();
-            const std::string device = instance_names::deviceOfDisk(c.instance);
-            std::uint64_t sum = 0, count = 0;
-            for (const procfs::DiskStat& d : cache.disks) {
-                const bool whole = std::find(cache.whole.begin(), cache.whole.end(), d.device) !=
-                                   cache.whole.end();
-                if (!whole || (!total && d.device != device)) continue;
-                ++count;
-                switch (quantity) {
-                    case Quantity::DiskReadBytes:
-                        sum += d.sectorsRead * 512;
-                        break;
-                    case Quantity::DiskWriteBytes:
-                        sum += d.sectorsWritten * 512;
-                        break;
-                    case Quantity::DiskReadTime:
-                        sum += d.readMs;
-                        break;
-                    default:
-                        sum += d.writeMs;
-                        break;
-                }
-            }
-            if (count == 0 && !total) return PDH_CSTATUS_NO_INSTANCE;
-            out.value = sum;
-            if (!isRate(c.kind->form)) out.base = nowMs * std::max<std::uint64_t>(count, 1);
-            return kSuccess;
-        }
+        case Quantity::DiskWriteTime:
+            return readDiskCounter(*c.kind, c.instance, total, cache, out);
         case Quantity::NetReceived:
-        case Quantity::NetSent: {
-            const std::string name = instance_names::kernelInterface(c.instance);
-            for (const procfs::NetStat& n : cache.net()) {
-                if (n.name != name) continue;
-                out.value = quantity == Quantity::NetReceived ? n.received : n.sent;
-                return kSuccess;
-            }
-            return PDH_CSTATUS_NO_INSTANCE;
-        }
+        case Quantity::NetSent:
+            return readInterfaceBytes(quantity, c.instance, cache, out);
         default:
             return readProcess(c, cache, out);
     }
@@ -349,63 +394,25 @@ Status ProcfsSource::read(Counter& c, procfs::CollectionCache& cache, Reading& o
 Status ProcfsSource::readProcess(Counter& c, procfs::CollectionCache& cache, Reading& out) {
     const Quantity quantity = c.kind->quantity;
     const bool total = c.instance == kTotal;
-    const std::uint64_t nowMs = cache.nowNs / 1000000;
     if (total && quantity == Quantity::ProcThreads) {
         const std::optional<std::uint64_t> threads = procfs::readThreadTotal(cache.proc);
         if (!threads) return PDH_CSTATUS_NO_MACHINE;
         out.value = *threads;
         return kSuccess;
     }
-    if (quantity == Quantity::ProcCpu) out.base = nowMs;
-
-    // One process's share of the quantity; false when it is gone.
-    auto valueOf = [&](int pid, std::uint64_t startTime, bool checkStart, std::uint64_t& v) {
-        const std::optional<procfs::PidStat>& st = cache.stat(pid);
-        if (!st || (checkStart && st->startTime != startTime)) return false;
-        switch (quantity) {
-            case Quantity::ProcCpu:
-                v = (st->utime + st->stime) * 1000 / ticksPerSecond();
-                break;
-            case Quantity::ProcFaults:
-                v = st->minflt + st->majflt;
-                break;
-            case Quantity::ProcThreads:
-                v = st->threads;
-                break;
-            case Quantity::ProcIoRead:
-            case Quantity::ProcIoWrite:
-            case Quantity::ProcIoData: {
-                // Another user's process: its IO cannot be read and counts as none.
-                const std::optional<procfs::PidIo>& io = cache.io(pid);
-                const std::uint64_t r = io ? io->rchar : 0, w = io ? io->wchar : 0;
-                v = quantity == Quantity::ProcIoRead    ? r
-                    : quantity == Quantity::ProcIoWrite ? w
-                                                        : r + w;
-                break;
-            }
-            default: {
-                const std::optional<procfs::PidMemory>& m = cache.memory(pid);
-                if (!m) return false;
-                v = kb(quantity == Quantity::ProcPageFile     ? m->swapKb
-                       : quantity == Quantity::ProcWorkingSet ? m->rssKb
-                                                              : m->hwmKb);
-                break;
-            }
-        }
-        return true;
-    };
-
+    if (quantity == Quantity::ProcCpu) out.base = cache.nowNs / 1000000;
     if (total) {
         std::uint64_t sum = 0;
         for (int pid : cache.allPids()) {
             std::uint64_t v = 0;
-            if (valueOf(pid, 0, false, v)) sum += v;
+            if (processShare(quantity, cache, pid, std::nullopt, v)) sum += v;
         }
         out.value = sum;
         return kSuccess;
     }
     std::uint64_t v = 0;
-    if (c.process.pid == 0 || !valueOf(c.process.pid, c.process.startTime, true, v)) {
+    if (c.process.pid == 0 ||
+        !processShare(quantity, cache, c.process.pid, c.process.startTime, v)) {
         return PDH_CSTATUS_NO_INSTANCE;
     }
     out.value = v;
@@ -415,15 +422,11 @@ Status ProcfsSource::readProcess(Counter& c, procfs::CollectionCache& cache, Rea
 Status ProcfsSource::formattedLarge(CounterHandle counter, std::int64_t& value) {
     std::lock_guard g(lock_);
     value = 0;
-    auto it = counters_.find(counter);
-    if (it == counters_.end()) return PDH_INVALID_HANDLE;
-    const Counter& c = it->second;
-    if (queries_.at(c.query).collections == 0 || (c.status == kSuccess && !c.rate.hasReading())) {
-        return PDH_INVALID_DATA;
-    }
-    if (c.status != kSuccess) return c.status;
-    value = c.rate.value(c.kind->form, cores_);
-    return kSuccess;
+    const auto* entry = handles_.findCounter(counter);
+    if (entry == nullptr) return PDH_INVALID_HANDLE;
+    const Counter& c = entry->data;
+    return formattedValue(c.rate, c.status, handles_.queryOf(*entry).data.collections, c.kind->form,
+                          cores_, value);
 }
 
 Status ProcfsSource::lookupNameByIndex(const std::string& /*machine*/, std::uint32_t index,

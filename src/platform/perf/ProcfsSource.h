@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/perf/CounterKinds.h"
+#include "platform/perf/HandleTable.h"
 #include "platform/perf/HostRegistry.h"
 #include "platform/perf/RateCounter.h"
 #include "platform/perf/Source.h"
@@ -54,7 +55,6 @@ private:
         std::uint64_t startTime = 0;
     };
     struct Counter {
-        QueryHandle query = 0;
         const CounterKind* kind = nullptr;
         std::string instance;
         bool hasInstance = false;
@@ -63,7 +63,6 @@ private:
         Status status = kSuccess;
     };
     struct Query {
-        std::vector<CounterHandle> counters;
         int collections = 0;
     };
 
@@ -79,9 +78,7 @@ private:
     const Clock& clock_;
     const std::filesystem::path root_;
     std::mutex lock_;
-    std::map<QueryHandle, Query> queries_;
-    std::map<CounterHandle, Counter> counters_;
-    std::uint64_t nextHandle_ = 1;
+    HandleTable<Query, Counter> handles_;  // under lock_
     std::map<std::string, ProcessRef> processByName_;
     // Command name and start of every process seen, refreshed by each collection that
     // reads it, so that listing the processes reads only those that are new.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/perf/CounterKinds.h"
+#include "platform/perf/Status.h"
 
 namespace velkaro::perf {
 
@@ -67,5 +68,17 @@ private:
     Reading previous_;
     Reading current_;
 };
+
+// The value of a counter whose query has been collected `collections` times and whose last
+// reading ended in `status`: PDH_INVALID_DATA until there is a reading, else that reading's
+// failure or the value of its rate.
+inline Status formattedValue(const RateCounter& rate, Status status, int collections, Form form,
+                             std::int64_t cores, std::int64_t& value) {
+    value = 0;
+    if (collections == 0 || (status == kSuccess && !rate.hasReading())) return PDH_INVALID_DATA;
+    if (status != kSuccess) return status;
+    value = rate.value(form, cores);
+    return kSuccess;
+}
 
 }  // namespace velkaro::perf

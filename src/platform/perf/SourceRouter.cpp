@@ -96,8 +96,7 @@ Status SourceRouter::connectMachine(const std::string& machine) {
 Status SourceRouter::openQuery(QueryHandle& query) {
     // The backends' queries are opened when the first counter says which source it needs.
     std::lock_guard g(lock_);
-    query = nextHandle_++;
-    queries_[query];
+    query = handles_.openQuery();
     return kSuccess;
 }
 
@@ -105,15 +104,10 @@ Status SourceRouter::closeQuery(QueryHandle query) {
     std::vector<Part> parts;
     {
         std::lock_guard g(lock_);
-        auto it = queries_.find(query);
-        if (it == queries_.end()) return PDH_INVALID_HANDLE;
-        parts = it->second.parts;
-        std::erase_if(counters_, [&](const auto& c) {
-            return std::any_of(parts.begin(), parts.end(), [&](const Part& p) {
-                return p.source == c.second.source && p.query == c.second.query;
-            });
-        });
-        queries_.erase(it);
+        const auto* q = handles_.findQuery(query);
+        if (q == nullptr) return PDH_INVALID_HANDLE;
+        parts = q->data.parts;
+        handles_.closeQuery(query);
     }
     for (const Part& p : parts) p.source->closeQuery(p.query);
     return kSuccess;
@@ -127,40 +121,41 @@ Status SourceRouter::addCounter(QueryHandle query, const std::string& path,
     QueryHandle backendQuery = 0;
     {
         std::lock_guard g(lock_);
-        auto it = queries_.find(query);
-        if (it == queries_.end()) return PDH_INVALID_HANDLE;
-        auto part = std::find_if(it->second.parts.begin(), it->second.parts.end(),
+        const auto* q = handles_.findQuery(query);
+        if (q == nullptr) return PDH_INVALID_HANDLE;
+        const std::vector<Part>& parts = q->data.parts;
+        auto part = std::find_if(parts.begin(), parts.end(),
                                  [&](const Part& p) { return p.source == source; });
-        if (part != it->second.parts.end()) backendQuery = part->query;
+        if (part != parts.end()) backendQuery = part->query;
     }
     if (backendQuery == 0) {
         const Status s = source->openQuery(backendQuery);
         if (s != kSuccess) return s;
         std::lock_guard g(lock_);
-        auto it = queries_.find(query);
-        if (it == queries_.end()) {
+        auto* q = handles_.findQuery(query);
+        if (q == nullptr) {
             source->closeQuery(backendQuery);
             return PDH_INVALID_HANDLE;
         }
-        it->second.parts.push_back(Part{source, backendQuery});
+        q->data.parts.push_back(Part{source, backendQuery});
     }
     CounterHandle inner = 0;
     const Status s = source->addCounter(backendQuery, path, inner);
     if (s != kSuccess) return s;
     std::lock_guard g(lock_);
-    counter = nextHandle_++;
-    counters_[counter] = Counter{source, inner, backendQuery};
-    return kSuccess;
+    // A query closed meanwhile closes its backend queries, and their counters with them.
+    counter = handles_.addCounter(query, Counter{source, inner});
+    return counter == 0 ? PDH_INVALID_HANDLE : kSuccess;
 }
 
 Status SourceRouter::removeCounter(CounterHandle counter) {
     Counter c{};
     {
         std::lock_guard g(lock_);
-        auto it = counters_.find(counter);
-        if (it == counters_.end()) return PDH_INVALID_HANDLE;
-        c = it->second;
-        counters_.erase(it);
+        const auto* entry = handles_.findCounter(counter);
+        if (entry == nullptr) return PDH_INVALID_HANDLE;
+        c = entry->data;
+        handles_.removeCounter(counter);
     }
     return c.source->removeCounter(c.handle);
 }
@@ -169,9 +164,9 @@ Status SourceRouter::collectQueryData(QueryHandle query) {
     std::vector<Part> parts;
     {
         std::lock_guard g(lock_);
-        auto it = queries_.find(query);
-        if (it == queries_.end()) return PDH_INVALID_HANDLE;
-        parts = it->second.parts;
+        const auto* q = handles_.findQuery(query);
+        if (q == nullptr) return PDH_INVALID_HANDLE;
+        parts = q->data.parts;
     }
     if (parts.empty()) return PDH_NO_DATA;
     for (const Part& p : parts) {
@@ -185,12 +180,12 @@ Status SourceRouter::formattedLarge(CounterHandle counter, std::int64_t& value) 
     Counter c{};
     {
         std::lock_guard g(lock_);
-        auto it = counters_.find(counter);
-        if (it == counters_.end()) {
+        const auto* entry = handles_.findCounter(counter);
+        if (entry == nullptr) {
             value = 0;
             return PDH_INVALID_HANDLE;
         }
-        c = it->second;
+        c = entry->data;
     }
     return c.source->formattedLarge(c.handle, value);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/perf/HandleTable.h"
 #include "platform/perf/Source.h"
 #include "platform/registry/RegistryValue.h"
 
@@ -75,9 +76,8 @@ private:
         std::vector<Part> parts;  // one per source the query's counters came from
     };
     struct Counter {
-        Source* source;
-        CounterHandle handle;
-        QueryHandle query;  // the backend's query the counter belongs to
+        Source* source = nullptr;
+        CounterHandle handle = 0;  // the backend's handle
     };
 
     SourceBackend route(const std::string& machine) const;
@@ -92,9 +92,7 @@ private:
         ServesMachine serves;
     };
     std::vector<Route> routes_;
-    std::map<QueryHandle, Query> queries_;
-    std::map<CounterHandle, Counter> counters_;
-    std::uint64_t nextHandle_ = 1;
+    HandleTable<Query, Counter> handles_;  // under lock_
 };
 
 }  // namespace velkaro::perf

@@ -1,0 +1,35 @@
+#include "monitor/CounterPaths.h"
+
+#include <fmt/format.h>
+
+namespace velkaro {
+
+std::string CounterPaths::counterName(const std::string& machine, std::uint32_t index) {
+    std::string name;
+    if (source_.lookupNameByIndex(machine, index, name) != perf::kSuccess) {
+        name.clear();  // an empty name makes the following addition fail, as it should
+    }
+    return name;
+}
+
+perf::Status CounterPaths::enumInstances(const std::string& machine, std::uint32_t objectIndex,
+                                         std::vector<std::string>& instances) {
+    std::vector<std::string> counters;  // comes with the instances; not used
+    const perf::Status s =
+        source_.enumObjectItems(machine, counterName(machine, objectIndex), instances, counters);
+    return s == perf::PDH_MORE_DATA ? perf::kSuccess : s;
+}
+
+perf::Status CounterPaths::addCounter(perf::QueryHandle query, const std::string& machine,
+                                      std::uint32_t object, std::uint32_t counter,
+                                      const std::optional<std::string>& instance,
+                                      perf::CounterHandle& handle) {
+    const std::string objectName = counterName(machine, object);
+    const std::string counterText = counterName(machine, counter);
+    const std::string path =
+        instance ? fmt::format("\\\\{}\\{}({})\\{}", machine, objectName, *instance, counterText)
+                 : fmt::format("\\\\{}\\{}\\{}", machine, objectName, counterText);
+    return source_.addCounter(query, path, handle);
+}
+
+}  // namespace velkaro

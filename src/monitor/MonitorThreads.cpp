@@ -1,0 +1,39 @@
+#include "monitor/MonitorThreads.h"
+
+#include "platform/time/Clock.h"
+
+namespace velkaro {
+
+bool MonitorThreads::start(std::function<void(std::uint64_t, std::stop_token)> run) {
+    if (shuttingDown_) {
+        return false;
+    }
+    const std::uint64_t generation = ++generation_;
+    return workers_.start(
+        [run = std::move(run), generation](std::stop_token stop) { run(generation, stop); });
+}
+
+void MonitorThreads::shutDown() {
+    shuttingDown_ = true;
+    stopRequested_ = 1;
+    workers_.stopAll();
+}
+
+bool MonitorThreads::waitForPreviousLoop(std::stop_token stop) {
+    while (samplerRunning()) {
+        if (!clock_.sleepFor(std::chrono::milliseconds(100), stop)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MonitorThreads::takeOver(std::uint64_t generation) {
+    if (generation != generation_.load() || shuttingDown_) {
+        return false;  // a newer request came while this one was being set up: it takes over
+    }
+    stopRequested_ = 0;
+    return true;
+}
+
+}  // namespace velkaro

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+
+#include "base/WorkerSet.h"
+
+namespace velkaro {
+
+class Clock;
+
+// The monitoring threads and the hand-over between them. Each connection request gets a
+// thread of its own and a generation number. A new thread first asks the running sampling
+// loop to end (stopRequested), waits until that loop has cleared samplerRunning, and takes
+// over only while its request is still the newest one.
+class MonitorThreads {
+public:
+    explicit MonitorThreads(Clock& clock) : clock_(clock) {}
+
+    // Starts `run` on a new thread with the request's generation; false once shut down.
+    bool start(std::function<void(std::uint64_t generation, std::stop_token stop)> run);
+    // Asks every thread to end and waits for them; no thread starts afterwards.
+    void shutDown();
+    [[nodiscard]] std::size_t liveThreads() const { return workers_.running(); }
+
+    void requestStop() { stopRequested_ = 1; }
+    [[nodiscard]] bool stopRequested() const { return stopRequested_.load() != 0; }
+    void setSamplerRunning(bool running) { samplerRunning_ = running ? 1 : 0; }
+    [[nodiscard]] bool samplerRunning() const { return samplerRunning_.load() != 0; }
+
+    // Waits in 100 ms steps until the previous sampling loop has ended; false when `stop`
+    // came first.
+    bool waitForPreviousLoop(std::stop_token stop);
+    // Lets the loop of `generation` run: true, with the stop request cleared, unless a newer
+    // request came meanwhile or the engine is shutting down.
+    bool takeOver(std::uint64_t generation);
+
+private:
+    Clock& clock_;
+    std::atomic<int> stopRequested_{0};
+    std::atomic<int> samplerRunning_{0};
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<bool> shuttingDown_{false};
+    WorkerSet workers_;  // last: its threads end before the flags they read
+};
+
+}  // namespace velkaro

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "base/WorkerSet.h"
+#include "support/Drive.h"
+
+namespace velkaro {
+namespace {
+
+// A gate that the work waits at until the test opens it or the thread is asked to stop.
+class Gate {
+public:
+    // True when opened, false when stopped first.
+    bool pass(std::stop_token stop) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait(lock, stop, [this] { return open_; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    bool open_ = false;
+};
+
+TEST(WorkerSet, FinishedThreadsStopCountingAndJoinAllWaitsWithoutAStopRequest) {
+    WorkerSet workers;
+    Gate gate;
+    std::atomic<int> passed{0};
+    std::atomic<bool> quick{false};
+    ASSERT_TRUE(workers.start([&](std::stop_token stop) { passed = gate.pass(stop) ? 1 : -1; }));
+    ASSERT_TRUE(workers.start([&](std::stop_token) { quick = true; }));
+    ASSERT_TRUE(test::waitUntil([&] { return quick.load() && workers.running() == 1; }));
+    workers.reap();
+    EXPECT_EQ(workers.running(), 1U);
+
+    gate.open();
+    workers.joinAll();
+    EXPECT_EQ(passed.load(), 1);  // opened, not stopped
+    EXPECT_EQ(workers.running(), 0U);
+    // The set stays usable after joinAll.
+    std::atomic<bool> again{false};
+    ASSERT_TRUE(workers.start([&](std::stop_token) { again = true; }));
+    workers.joinAll();
+    EXPECT_TRUE(again.load());
+}
+
+TEST(WorkerSet, StopAllEndsWaitingThreadsAndRefusesNewOnes) {
+    WorkerSet workers;
+    Gate gate;
+    std::atomic<int> first{0};
+    std::atomic<int> second{0};
+    ASSERT_TRUE(workers.start([&](std::stop_token stop) { first = gate.pass(stop) ? 1 : -1; }));
+    ASSERT_TRUE(workers.start([&](std::stop_token stop) { second = gate.pass(stop) ? 1 : -1; }));
+    workers.stopAll();  // returns once both have ended
+    EXPECT_EQ(first.load(), -1);
+    EXPECT_EQ(second.load(), -1);
+    EXPECT_EQ(workers.running(), 0U);
+
+    // A start that comes after the stop (a late request during shutdown) runs nothing.
+    std::atomic<bool> ran{false};
+    EXPECT_FALSE(workers.start([&](std::stop_token) { ran = true; }));
+    workers.joinAll();
+    EXPECT_FALSE(ran.load());
+}
+
+}  // namespace
+}  // namespace velkaro
