@@ -1,5 +1,8 @@
 #include "app/gui/SettingsPages.h"
 
+#include "notify/gui/CAudioDlg.h"
+#include "notify/gui/CVisualDlg.h"
+
 namespace velkaro {
 
 const std::vector<PageRegistration>& settingsPages() {
@@ -10,7 +13,10 @@ const std::vector<PageRegistration>& settingsPages() {
         // Global Settings
 
         // Notification Settings
-
+        {SheetKind::Notification, 3,
+         [](const SheetContext& c) { return new CVisualDlg(c.settings, c.store, c.prompt); }},
+        {SheetKind::Notification, 4,
+         [](const SheetContext& c) { return new CAudioDlg(c.settings, c.store); }},
     };
     return pages;
 }
