@@ -23,8 +23,6 @@
 #include "support/Subprocess.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 namespace velkaro::test {
 
 inline constexpr const char* kPulseAudio = "/usr/bin/pulseaudio";
@@ -37,15 +35,7 @@ class Child {
 public:
     Child(std::vector<std::string> argv, const std::vector<std::string>& env) {
         // Everything is prepared before fork: the child only execs.
-        std::vector<std::string> vars = env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry(*e);
-            const std::string name = entry.substr(0, entry.find('='));
-            if (std::none_of(env.begin(), env.end(),
-                             [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; })) {
-                vars.push_back(entry);
-            }
-        }
+        std::vector<std::string> vars = environmentWith(env);
         std::vector<char*> args;
         for (std::string& a : argv) args.push_back(a.data());
         args.push_back(nullptr);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 
 #include "monitor/MonitorState.h"
 #include "notify/AudioClips.h"
@@ -13,6 +12,7 @@
 #include "platform/sound/Clips.h"
 #include "records/EventLog.h"
 #include "support/FakeClock.h"
+#include "support/LoggedMessages.h"
 #include "support/RecordingPlayer.h"
 
 namespace velkaro {
@@ -150,20 +150,15 @@ TEST(AudioNoticeDispatch, WithAllThreeSettingsZeroTheEventIsWrittenAndNothingPla
     EventLog log{clock, nullptr};
     MonitorState state;
     state.setHost("db-01", "192.168.0.20");
-    std::vector<std::string> events;
-    std::mutex mutex;
-    const int observer = log.subscribe([&](const LoggedEvent& e) {
-        std::lock_guard lock(mutex);
-        events.push_back(e.message);
-    });
+    const test::LoggedMessages events(log);
     test::RecordingPlayer player;
     AudioNotice audio({player, state, [] { return AudioPattern{0, 0, 0}; }});
     NoVisualNotifier visual;
     NotificationDispatcher dispatcher({state, log, visual, audio, [] { return NoticeSettings{}; }});
     dispatcher.dispatch(rule("CPU Load (%)"));
     dispatcher.waitIdle();
-    log.unsubscribe(observer);
-    EXPECT_EQ(events, (std::vector<std::string>{"Audio notification for db-01 (192.168.0.20)"}));
+    EXPECT_EQ(events.all(),
+              (std::vector<std::string>{"Audio notification for db-01 (192.168.0.20)"}));
     EXPECT_TRUE(player.attempted().empty());
     EXPECT_EQ(dispatcher.audioBusy.load(), 0);
 }

@@ -10,6 +10,7 @@
 #include "notify/VisualNotice.h"
 #include "records/EventLog.h"
 #include "support/FakeClock.h"
+#include "support/LoggedMessages.h"
 #include "support/RecordingNoticeScreen.h"
 #include "support/RecordingView.h"
 
@@ -34,16 +35,11 @@ protected:
         state_.setHost("db-01", "10.0.0.7");
         state_.setUptime(UptimeParts{2, 3, 4, 5});
         state_.setBoot("03/19/02", "14:37:21");
-        observer_ = log_.subscribe([this](const LoggedEvent& e) {
-            std::lock_guard lock(mutex_);
-            events_.push_back(e.message);
-        });
     }
     ~VisualNoticeTest() override {
         screen_.close();
         notice_.requestStop();
         dispatcher_.waitIdle();
-        log_.unsubscribe(observer_);
     }
 
     static RuleEntry cpuRule() {
@@ -59,16 +55,20 @@ protected:
         std::lock_guard lock(mutex_);
         settings_ = {balloon, dialog, effect, flash, duration};
     }
-    std::vector<std::string> events() const {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
+    std::vector<std::string> events() const { return events_.all(); }
     // Lets the bar draw `count` more frames: each time it sleeps, 50 ms pass.
     void runFrames(int count) {
         for (int i = 0; i < count; ++i) {
             ASSERT_TRUE(clock_.waitForParked(1));
             clock_.advance(VisualNotice::kFrame);
         }
+    }
+    bool waitUntilEffectEnds() const {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (notice_.effectRunning() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::yield();
+        }
+        return !notice_.effectRunning();
     }
     bool waitUntilIdle() const {
         const auto end = std::chrono::steady_clock::now() + 10s;
@@ -85,8 +85,7 @@ protected:
     test::RecordingNoticeScreen screen_;
     mutable std::mutex mutex_;
     VisualNoticeSettings settings_;
-    std::vector<std::string> events_;
-    int observer_ = 0;
+    test::LoggedMessages events_{log_};
     VisualNotice notice_{{clock_, tray_, screen_, state_, [this] {
                               std::lock_guard lock(mutex_);
                               return settings_;
@@ -168,11 +167,7 @@ TEST_F(VisualNoticeTest, WithTheDialogTheBarPulsesWhileTheDialogIsUp) {
     runFrames(44 - 11);
     ASSERT_TRUE(clock_.waitForParked(1));
     clock_.advance(VisualNotice::kFrame);
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (notice_.effectRunning() && std::chrono::steady_clock::now() < end) {
-        std::this_thread::yield();
-    }
-    EXPECT_FALSE(notice_.effectRunning());
+    EXPECT_TRUE(waitUntilEffectEnds());
     EXPECT_EQ(screen_.reds(), pulses(2));
 }
 
@@ -260,11 +255,7 @@ TEST_F(VisualNoticeTest, ClosingTheWindowReleasesANoticeWaitingForItsDialog) {
     notice_.requestStop();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_FALSE(screen_.dialogOpen());
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (notice_.effectRunning() && std::chrono::steady_clock::now() < end) {
-        std::this_thread::yield();
-    }
-    EXPECT_FALSE(notice_.effectRunning());
+    EXPECT_TRUE(waitUntilEffectEnds());
     EXPECT_FALSE(screen_.barShown());
 }
 
@@ -273,12 +264,7 @@ TEST(VisualNoticeWithoutDesktop, LeavesNoEventAndShowsNothing) {
     EventLog log{clock, nullptr};
     MonitorState state;
     state.setHost("db-01", "10.0.0.7");
-    std::vector<std::string> events;
-    std::mutex mutex;
-    const int observer = log.subscribe([&](const LoggedEvent& e) {
-        std::lock_guard lock(mutex);
-        events.push_back(e.message);
-    });
+    const test::LoggedMessages events(log);
     NoVisualNotifier visual;
     NoAudioNotifier audio;
     NotificationDispatcher dispatcher({state, log, visual, audio, [] { return NoticeSettings{}; }});
@@ -287,8 +273,7 @@ TEST(VisualNoticeWithoutDesktop, LeavesNoEventAndShowsNothing) {
     rule.ActionAudio = 1;
     dispatcher.dispatch(rule);
     dispatcher.waitIdle();
-    log.unsubscribe(observer);
-    EXPECT_EQ(events, (std::vector<std::string>{"Audio notification for db-01 (10.0.0.7)"}));
+    EXPECT_EQ(events.all(), (std::vector<std::string>{"Audio notification for db-01 (10.0.0.7)"}));
     EXPECT_EQ(dispatcher.visualBusy.load(), 0);
 }
 

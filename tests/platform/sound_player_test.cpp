@@ -14,6 +14,13 @@
 #include "platform/sound/PulsePlayer.h"
 #include "support/TempDir.h"
 
+// libpulse (not built for ThreadSanitizer) makes some of its mutexes lazily on its event
+// thread and publishes them through atomics the sanitizer cannot see, so their first
+// lock from another thread looks like a race. Only that lock is excused.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:pa_mutex_lock\n";
+}
+
 namespace velkaro::sound {
 namespace {
 

@@ -11,16 +11,15 @@
 namespace velkaro::sound {
 namespace {
 
-void put16(std::vector<std::uint8_t>& out, unsigned value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xFFU));
-    out.push_back(static_cast<std::uint8_t>((value >> 8U) & 0xFFU));
+// The file is built as text: a string grows without the false warnings GCC 12 gives
+// for inserting into a vector of bytes.
+void put16(std::string& out, unsigned value) {
+    out += static_cast<char>(value & 0xFFU);
+    out += static_cast<char>((value >> 8U) & 0xFFU);
 }
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+void put32(std::string& out, std::uint32_t value) {
     put16(out, value & 0xFFFFU);
     put16(out, value >> 16U);
-}
-void tag(std::vector<std::uint8_t>& out, const char* four) {
-    out.insert(out.end(), four, four + 4);
 }
 
 struct WavSpec {
@@ -35,8 +34,7 @@ struct WavSpec {
 };
 
 std::vector<std::uint8_t> wav(const WavSpec& s) {
-    std::vector<std::uint8_t> fmt;
-    tag(fmt, "fmt ");
+    std::string fmt = "fmt ";
     put32(fmt, 16);
     put16(fmt, s.format);
     put16(fmt, s.channels);
@@ -44,26 +42,21 @@ std::vector<std::uint8_t> wav(const WavSpec& s) {
     put32(fmt, s.rate * s.channels * s.bits / 8);
     put16(fmt, s.channels * s.bits / 8);
     put16(fmt, s.bits);
-    std::vector<std::uint8_t> data;
-    tag(data, "data");
+    std::string data = "data";
     put32(data, static_cast<std::uint32_t>(s.declaredData));
     for (std::size_t i = 0; i < s.dataBytes; ++i) {
-        data.push_back(static_cast<std::uint8_t>(i));
+        data += static_cast<char>(i);
     }
-    std::vector<std::uint8_t> out;
-    tag(out, "RIFF");
+    std::string out = "RIFF";
     put32(out, 0);  // readers do not rely on the RIFF size
-    tag(out, "WAVE");
+    out += "WAVE";
     if (s.extraChunk) {  // a LIST chunk of odd length, padded
-        tag(out, "LIST");
+        out += "LIST";
         put32(out, 3);
-        out.insert(out.end(), {'a', 'b', 'c', 0});
+        out += std::string("abc\0", 4);
     }
-    const auto& first = s.formatFirst ? fmt : data;
-    const auto& second = s.formatFirst ? data : fmt;
-    out.insert(out.end(), first.begin(), first.end());
-    out.insert(out.end(), second.begin(), second.end());
-    return out;
+    out += s.formatFirst ? fmt + data : data + fmt;
+    return {out.begin(), out.end()};
 }
 
 TEST(WavClip, ReadsPcmAndRefusesWhatItCannotPlay) {

@@ -10,6 +10,10 @@ DesktopNotices::DesktopNotices(Clock& clock, TrayNotices& tray, MonitorState& st
     : visual_({clock, tray, screen_, state, [&settings] { return visualSettingsFrom(settings); }}),
       audio_({player_, state, [&settings] { return audioPatternFrom(settings); }}) {}
 
+DesktopNotices::~DesktopNotices() {
+    close();
+}
+
 void DesktopNotices::close() {
     visual_.requestStop();
     audio_.requestStop();

@@ -19,6 +19,7 @@ class DesktopNotices {
 public:
     DesktopNotices(Clock& clock, TrayNotices& tray, MonitorState& state,
                    const AppSettings& settings);
+    ~DesktopNotices();  // closes first: a bar still pulsing must not wait on this thread
     DesktopNotices(const DesktopNotices&) = delete;
     DesktopNotices& operator=(const DesktopNotices&) = delete;
 
