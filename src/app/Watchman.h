@@ -9,6 +9,7 @@
 #include "notify/NotificationDispatcher.h"
 #include "rules/RuleEvaluator.h"
 #include "rules/RuleStore.h"
+#include "web/WebsiteUpdater.h"
 
 namespace velkaro {
 
@@ -24,7 +25,8 @@ class Resolver;
 }
 
 // The workers that run beside the monitoring engine for the whole run: the host-list
-// round-robin, the rule evaluator and the dispatcher of their notices. The desktop program
+// round-robin, the rule evaluator and the dispatcher of their notices, and the website
+// update. The desktop program
 // and `velkaro-cli watch` build the same set; the round-robin's messages reach the engine
 // through the view's own thread, as the window's posted messages do.
 class Watchman final : private RoundRobinOwner {
@@ -47,10 +49,10 @@ public:
     Watchman(const Watchman&) = delete;
     Watchman& operator=(const Watchman&) = delete;
 
-    // Starts the rule evaluator and, with `hostList`, the round-robin (which itself waits
-    // while HostListActive is 0).
+    // Starts the rule evaluator, the website update (which itself waits while Active is 0)
+    // and, with `hostList`, the round-robin (which itself waits while HostListActive is 0).
     void start(bool hostList);
-    // Stops the round-robin and the evaluator and waits for notices still being sent.
+    // Stops the workers and waits for notices still being sent.
     void stop();
 
     [[nodiscard]] HostListStore& hosts() { return hosts_; }
@@ -67,6 +69,7 @@ private:
     NotificationDispatcher dispatcher_;
     RuleEvaluator evaluator_;
     HostRoundRobin robin_;
+    WebsiteUpdater website_;
 };
 
 }  // namespace velkaro

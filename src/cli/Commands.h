@@ -28,5 +28,6 @@ void addTopCommand(CLI::App& app, Context& context);
 void addInfoCommand(CLI::App& app, Context& context);
 void addMailCommand(CLI::App& app, Context& context);
 void addWatchCommand(CLI::App& app, Context& context);
+void addLogCommand(CLI::App& app, Context& context);
 
 }  // namespace velkaro::cli

@@ -1,6 +1,6 @@
 // velkaro-cli watch: the whole engine without windows — the host list round-robin, the
-// rules with their e-mail and spoken notices, and the event log — until SIGINT or SIGTERM.
-// Visual notices need a desktop: they are neither shown nor logged here.
+// rules with their e-mail and spoken notices, the website update and the event log — until
+// SIGINT or SIGTERM. Visual notices need a desktop: they are neither shown nor logged here.
 #include <fmt/format.h>
 #include <signal.h>
 
@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "app/InstanceLock.h"
+#include "app/ReportChecks.h"
 #include "app/Watchman.h"
 #include "cli/CliEngine.h"
 #include "cli/Commands.h"
@@ -22,6 +24,7 @@
 #include "notify/AudioNotice.h"
 #include "notify/NoticeRunners.h"
 #include "platform/sound/PulsePlayer.h"
+#include "records/ReportWriter.h"
 
 namespace velkaro::cli {
 namespace {
@@ -91,6 +94,14 @@ private:
     std::jthread thread_;
 };
 
+// The length of a report minute: VELKARO_REPORT_MINUTE_MS lets a test see rows come in
+// seconds; nothing else sets it.
+std::chrono::milliseconds reportMinute() {
+    const char* text = std::getenv("VELKARO_REPORT_MINUTE_MS");
+    const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return value > 0 ? std::chrono::milliseconds(value) : std::chrono::minutes(1);
+}
+
 // The single-instance rule: while another instance serves this user and MultInstanceActive
 // is 0, a new one refuses to start.
 bool mayRun(std::optional<InstanceLock>& lock, const AppSettings& settings) {
@@ -134,6 +145,8 @@ int runWatch(const Context& context, const WatchOptions& options) {
         return kNothingToWatch;
     }
     cli.settings.hosts.hostListActive = useHostList ? 1 : 0;
+    ReportWriter report(cli.settings, cli.clock, &cli.prompt, reportMinute());
+    runReportChecks(*cli.engine, cli.state, report);
 
     LinePrinter printer;
     const int observer = cli.log->subscribe(
@@ -177,7 +190,8 @@ void addWatchCommand(CLI::App& app, Context& context) {
     CLI::App* cmd = app.add_subcommand(
         "watch",
         "Run the engine from the stored settings: the host list (or HOST), the rules with "
-        "their e-mail and spoken notices and the event log, until interrupted");
+        "their e-mail and spoken notices, the website update and the event log, until "
+        "interrupted");
     cmd->add_option("host", options->host, "Watch this host instead of the host list");
     cmd->add_option("--source", options->source, "Where counters come from: auto, procfs or pcp")
         ->check(CLI::IsMember({"auto", "procfs", "pcp"}));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ struct SheetFixture {
     EventLog log{clock, &prompt};
     int reloads = 0;
     std::vector<std::string> events;
+    // The autostart entry of a program at a fixed path, in the test's own folder.
+    std::filesystem::path autostartFile = dir.path() / "autostart" / "velkaro.desktop";
+    std::string program = "/opt/velkaro/bin/velkaro";
+    // What "Browse..." asked for, and the path the save-file dialog "chooses".
+    std::vector<ui::SaveFileRequest> browsed;
+    QString chosenFile;
 
     SheetFixture() {
         guiApp();
@@ -40,7 +47,13 @@ struct SheetFixture {
                             .store = store,
                             .prompt = prompt,
                             .log = log,
-                            .reloadRules = [this] { ++reloads; }};
+                            .reloadRules = [this] { ++reloads; },
+                            .autostart = desktop::Autostart(autostartFile, program),
+                            .chooseFile =
+                                [this](QWidget*, const ui::SaveFileRequest& request) {
+                                    browsed.push_back(request);
+                                    return chosenFile;
+                                }};
     }
 
     // The value as the settings file holds it now, read by a second store.

@@ -114,18 +114,7 @@ TEST_F(DesktopEngineTest, ConnectingToLocalhostFillsTheWindow) {
     // The connected host went into the history in the store.
     EXPECT_EQ(windowStore.readHistory(), std::vector<std::string>{"localhost"});
 
-    if (const char* file = std::getenv("VELKARO_SCREENSHOT"); file != nullptr && *file) {
-        window->raise();
-        window->activateWindow();
-        QTest::qWait(300);  // let the window manager draw the frame
-        const QRect frame = window->frameGeometry();
-        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(),
-                                                                    frame.width(), frame.height());
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            shot = window->grab();
-        }
-        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(file)));
-    }
+    EXPECT_TRUE(test::saveScreenshotIfAsked(*window, "VELKARO_SCREENSHOT"));
 }
 
 TEST_F(DesktopEngineTest, AHostThatCannotBeResolvedLeavesTheWindowNotConnected) {

@@ -91,6 +91,7 @@ TEST_F(RealTrayTest, TheProgramStartedWithSlashIIsLeftInTheTrayByASecondStart) {
     test::TempDir config;
     test::TempDir runtime;
     ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
+    test::storeNoUpdateCheck(config.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELKARO_CONFIG_DIR", QString::fromStdString(config.path().string()));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));

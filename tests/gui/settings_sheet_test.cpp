@@ -49,7 +49,6 @@ private:
 };
 
 struct SheetFrameworkTest : ::testing::Test {
-
     // A sheet of three journal pages, shown.
     ui::CMyPropertySheet& sheetOfThree() {
         for (const char* title : {"One", "Two", "Three"}) {

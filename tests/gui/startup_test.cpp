@@ -136,6 +136,7 @@ protected:
     void SetUp() override {
         test::guiApp();
         ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
+        test::storeNoUpdateCheck(config.path());
     }
     void TearDown() override {
         for (QProcess* p : {&first, &second}) {

@@ -1,101 +1,26 @@
 // velkaro-cli watch against this machine: stored settings, the host list, a rule that
 // fires, an e-mail through a real SMTP server, the spoken notice into a real sound server,
 // and a clean stop on SIGINT.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "integration/mail_smtp_sink.h"
 #include "integration/sound_server.h"
+#include "support/BackgroundCli.h"
 #include "support/Drive.h"
 #include "support/Subprocess.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 namespace velkaro {
 namespace {
 
+using test::BackgroundCli;
+using test::waitLong;
 using testing::HasSubstr;
-
-// velkaro-cli running in the background, its output collected in files.
-class BackgroundCli {
-public:
-    BackgroundCli(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                  const std::filesystem::path& folder)
-        : out_(folder / "watch.out"), err_(folder / "watch.err") {
-        std::vector<std::string> argv{VELKARO_CLI_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> environment;
-        for (char** e = environ; *e != nullptr; ++e) {
-            environment.emplace_back(*e);
-        }
-        environment.insert(environment.end(), env.begin(), env.end());
-        std::vector<char*> argp;
-        for (std::string& a : argv) argp.push_back(a.data());
-        argp.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~BackgroundCli() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    [[nodiscard]] std::string out() const {
-        return std::filesystem::exists(out_) ? test::readFile(out_) : "";
-    }
-    [[nodiscard]] std::string err() const {
-        return std::filesystem::exists(err_) ? test::readFile(err_) : "";
-    }
-
-    // Sends `signal` and waits for the exit; the exit code, or -1 when it did not exit.
-    int stop(int signal) {
-        if (pid_ <= 0) {
-            return -1;
-        }
-        ::kill(pid_, signal);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    std::filesystem::path out_;
-    std::filesystem::path err_;
-    pid_t pid_ = -1;
-};
-
-// Waits in real time, at most a minute, for another process to get somewhere: the first
-// firing comes a rule pass (five seconds) after the first sample, later in a sanitizer build.
-bool waitLong(const std::function<bool()>& done) {
-    for (int tries = 0; tries < 6; ++tries) {
-        if (test::waitUntil(done)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 class WatchCliTest : public testing::Test {
 protected:

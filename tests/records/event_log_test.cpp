@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/FakeClock.h"
 #include "records/EventLog.h"
+#include "support/FakeClock.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
 

@@ -5,10 +5,12 @@
 #include <csignal>
 #include <optional>
 
+#include "app/ReportChecks.h"
 #include "app/StartupSettings.h"
 #include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"
 #include "app/gui/DesktopNotices.h"
+#include "app/gui/DesktopWebServices.h"
 #include "app/gui/EngineWiring.h"
 #include "app/gui/PlatformCheck.h"
 #include "app/gui/QuitOnSignal.h"
@@ -23,12 +25,15 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
+#include "records/ReportWriter.h"
+#include "records/gui/CViewLogDlg.h"
 #include "resources/Icons.h"
 #include "resources/ResourceIds.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CSystemTray.h"
 #include "ui/DialogSwitches.h"
 #include "ui/GuiPrompt.h"
+#include "ui/GuiThreadCall.h"
 #include "ui/QtTrayBackend.h"
 
 namespace velkaro {
@@ -47,8 +52,11 @@ struct CMonitorApp::Parts {
     std::unique_ptr<RegistryMainWindowStore> windowStore;
     std::unique_ptr<CMonitorDlg> window;
     std::unique_ptr<MonitorEngine> engine;
+    std::unique_ptr<ReportWriter> report;
+    std::unique_ptr<ui::GuiThreadCall> reportCalls;  // the report check on the window's thread
     std::unique_ptr<DesktopNotices> notices;
     std::unique_ptr<Watchman> watchman;
+    std::unique_ptr<DesktopWebServices> web;
 };
 
 CMonitorApp::CMonitorApp() : parts_(std::make_unique<Parts>()) {}
@@ -112,6 +120,11 @@ int CMonitorApp::run(const QStringList& arguments) {
         MonitorEngine::Deps{p.sources.router, p.resolver, p.clock, *p.log, p.prompt, *p.tray,
                             p.settings, *p.store, &p.sources.router, p.state, *p.window});
     connectWindowToEngine(*p.window, *p.engine);
+    p.report = std::make_unique<ReportWriter>(p.settings, p.clock, &p.prompt);
+    p.reportCalls = std::make_unique<ui::GuiThreadCall>(p.window.get());
+    runReportChecks(*p.engine, p.state, *p.report, [&p](const std::function<void()>& check) {
+        return p.reportCalls->callAndWait(check);
+    });
     p.notices = std::make_unique<DesktopNotices>(p.clock, *p.tray, p.state, p.settings);
     p.watchman = std::make_unique<Watchman>(
         Watchman::Deps{p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine,
@@ -129,6 +142,7 @@ int CMonitorApp::run(const QStringList& arguments) {
         p.notices->close();
         p.window->beginClose();
         p.prompt.close();
+        p.reportCalls->close();
         QApplication::quit();
     };
     QObject::connect(p.window.get(), &CMonitorDlg::exitRequested, p.window.get(), endRun);
@@ -137,10 +151,17 @@ int CMonitorApp::run(const QStringList& arguments) {
         ui::CAboutDlg about(p.window->isVisible() ? p.window.get() : nullptr);
         about.exec();
     });
+    p.window->setCommandHandler(res::kCmdViewLog, [&p] {
+        openViewLog(p.settings, p.prompt, p.window->isVisible() ? p.window.get() : nullptr);
+    });
+    p.web = std::make_unique<DesktopWebServices>(DesktopWebServices::Deps{
+        *p.window, p.prompt, p.clock, *p.store, p.settings, p.sources.procfs.hostFacts()});
+    p.web->start();
     p.window->open();
     QApplication::exec();
 
     // The window already refuses blocking calls, so no worker waits on it now.
+    p.web->stop();
     p.watchman->stop();
     p.engine->stop();
     p.log->write(EventCategory::Information, "Log ended");

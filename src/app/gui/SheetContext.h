@@ -2,6 +2,9 @@
 
 #include <functional>
 
+#include "platform/desktop/Autostart.h"
+#include "ui/SaveFileDialog.h"
+
 namespace velkaro {
 
 class AppSettings;
@@ -18,6 +21,10 @@ struct SheetContext {
     EventLog& log;
     // The rule evaluator reads the rules and the global triggers again before its next pass.
     std::function<void()> reloadRules = [] {};
+    // This program's autostart entry (the General page).
+    desktop::Autostart autostart = desktop::Autostart::forThisProgram();
+    // The save-file dialog of the pages' "Browse..." buttons.
+    ui::SaveFileChooser chooseFile = ui::chooseSaveFile;
 };
 
 }  // namespace velkaro

@@ -1,48 +1,23 @@
 #include "platform/registry/RegistryStore.h"
 
-#include <pwd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 
+#include "platform/io/ConfigHome.h"
+
 namespace velkaro {
-
-namespace {
-
-std::optional<std::string> envValue(const char* name) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0') {
-        return std::nullopt;
-    }
-    return std::string(v);
-}
-
-std::filesystem::path homeFolder() {
-    if (auto home = envValue("HOME")) {
-        return *home;
-    }
-    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-        return pw->pw_dir;
-    }
-    return ".";
-}
-
-}  // namespace
 
 RegistryStore::RegistryStore(std::filesystem::path folder)
     : folder_(std::move(folder)), file_(folder_ / std::string(kFileName)) {}
 
 std::filesystem::path RegistryStore::defaultFolder() {
-    if (auto dir = envValue("VELKARO_CONFIG_DIR")) {
-        return *dir;
+    if (const char* dir = std::getenv("VELKARO_CONFIG_DIR"); dir != nullptr && *dir != '\0') {
+        return dir;
     }
-    // The XDG rules ignore a relative XDG_CONFIG_HOME.
-    if (auto xdg = envValue("XDG_CONFIG_HOME"); xdg && xdg->front() == '/') {
-        return std::filesystem::path(*xdg) / "velkaro";
-    }
-    return homeFolder() / ".config" / "velkaro";
+    return io::configHome() / "velkaro";
 }
 
 std::filesystem::path RegistryStore::chooseFolder(std::string_view explicitFolder) {
