@@ -2,11 +2,13 @@
 # Takes the pictures of a visual notice: the desktop program on a virtual X display with a
 # window manager and a tray, connected to this machine, with a rule that fires at once
 # (the process count above 1) and shows every part of its visual notice. Writes
-# docs/notice-bar.png (the top of the screen with the bar) and docs/notice-dialog.png
-# (dialog 217). Needs a built tree: build/debug, or the one named as the first argument.
+# docs/notice-screen.png (the whole screen: bar, dialog, balloon, flashing tray icon),
+# docs/notice-bar.png (the top of the screen) and docs/notice-dialog.png (dialog 217).
+# Needs a built tree: build/debug, or the one named as the first argument or by
+# VELKARO_BUILD.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/debug}
+build=${1:-${VELKARO_BUILD:-build/debug}}
 [ -x "$build/src/velkaro" ] || { echo "make-notice-screenshots: build $build first" >&2; exit 1; }
 config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
