@@ -1,5 +1,5 @@
-// The bar on a real X display with a window manager and a panel at the top
-// (tests/gui/with-window-manager.sh): held at chosen frames by the fake clock, the screen
+// The bar on a real X display with a window manager (tests/gui/with-window-manager.sh) and
+// a panel that reserves the top of the screen: held at chosen frames by the fake clock, the screen
 // shows the frame's red in the bar's 50 rows at the top of the work area and leaves
 // everything below untouched; a click on the bar reaches the window beneath it; the
 // window manager neither lists nor focuses it. Skipped elsewhere.
@@ -33,10 +33,16 @@ class RealScreen : public test::VisualNoticeFixture {
 protected:
     void SetUp() override {
         VisualNoticeFixture::SetUp();
-        if (std::getenv("VELKARO_EXPECT_WINDOW_MANAGER") == nullptr ||
+        if (std::getenv("VELKARO_EXPECT_WM") == nullptr ||
             QGuiApplication::platformName() != "xcb") {
             GTEST_SKIP() << "needs the X display of tests/gui/with-window-manager.sh";
         }
+        // A panel along the top edge: the work area starts below it.
+        panel.start(QStringLiteral("trayer"),
+                    {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                     "--heighttype", "pixel", "--height", "24", "--SetDockType", "true",
+                     "--SetPartialStrut", "true"});
+        ASSERT_TRUE(panel.waitForStarted(5000));
         // The panel registers its strip a moment after it starts.
         ASSERT_TRUE(test::processUntil([] { return workArea().top() > 0; }, 15000))
             << "the panel reserved no room at the top";
@@ -82,11 +88,16 @@ protected:
     void TearDown() override {
         beneath.reset();
         VisualNoticeFixture::TearDown();
+        if (panel.state() != QProcess::NotRunning) {
+            panel.kill();
+            panel.waitForFinished(5000);
+        }
     }
 
     const QColor green{0, 160, 0};
     std::unique_ptr<Beneath> beneath;
     QImage before;  // the screen before the bar
+    QProcess panel;
 };
 
 TEST_F(RealScreen, TheBarShowsEachHeldFrameAndLeavesTheRestUntouched) {
