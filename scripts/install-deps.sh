@@ -17,6 +17,7 @@ PACKAGES=(
   iproute2 procps
   xvfb xauth x11-apps x11-utils imagemagick trayer openbox xdotool wmctrl
   espeak-ng sox
+  libpulse-dev pulseaudio pulseaudio-utils dbus-daemon
 )
 
 SUDO=""

@@ -1,6 +1,7 @@
 // velkaro-cli watch: the whole engine without windows — the host list round-robin, the
-// rules and their e-mail notices, the website update and the event log — until SIGINT or
-// SIGTERM, which end it within half a second whatever a server is doing.
+// rules with their e-mail and spoken notices, the website update and the event log — until
+// SIGINT or SIGTERM, which end it within half a second whatever a server is doing. Visual
+// notices need a desktop: they are neither shown nor logged here.
 #include <fmt/format.h>
 #include <signal.h>
 #include <unistd.h>
@@ -22,7 +23,9 @@
 #include "cli/CliEngine.h"
 #include "cli/Commands.h"
 #include "cli/SampleFormat.h"
+#include "notify/AudioNotice.h"
 #include "notify/NoticeRunners.h"
+#include "platform/sound/PulsePlayer.h"
 #include "records/ReportWriter.h"
 
 namespace velkaro::cli {
@@ -136,7 +139,10 @@ int runWatch(const Context& context, const WatchOptions& options) {
     }
 
     NoVisualNotifier visual;
-    NoAudioNotifier audio;
+    // A server room's speaker: the notice is spoken where a sound server answers.
+    sound::PulsePlayer player;
+    AudioNotice audio(
+        {player, cli.state, [&settings = cli.settings] { return audioPatternFrom(settings); }});
     Watchman watchman({cli.clock, *cli.store, cli.settings, cli.resolver, cli.state, *cli.log,
                        *cli.engine, cli.view, visual, audio});
     const bool useHostList =
@@ -175,6 +181,7 @@ int runWatch(const Context& context, const WatchOptions& options) {
         return lost;
     });
 
+    audio.requestStop();  // a notice still speaking ends with its clip
     watchman.stop();
     cli.view.close();
     cli.engine->stop();
@@ -195,7 +202,8 @@ void addWatchCommand(CLI::App& app, Context& context) {
     CLI::App* cmd = app.add_subcommand(
         "watch",
         "Run the engine from the stored settings: the host list (or HOST), the rules with "
-        "their e-mail notices, the website update and the event log, until interrupted");
+        "their e-mail and spoken notices, the website update and the event log, until "
+        "interrupted");
     cmd->add_option("host", options->host, "Watch this host instead of the host list");
     cmd->add_option("--source", options->source, "Where counters come from: auto, procfs or pcp")
         ->check(CLI::IsMember({"auto", "procfs", "pcp"}));

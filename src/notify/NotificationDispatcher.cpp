@@ -40,7 +40,7 @@ void NotificationDispatcher::dispatch(const RuleEntry& notice) {
     const std::string host = d_.state.hostName();
     const std::string address = d_.state.hostAddress();
 
-    if (notice.ActionVisual == 1 && visualBusy.load() == 0) {
+    if (notice.ActionVisual == 1 && d_.visual.canShow() && visualBusy.load() == 0) {
         d_.log.write(EventCategory::Action, "Visual notification for %s (%s)", {host, address});
         visualBusy.store(1);
         startWorker(

@@ -1,5 +1,6 @@
 // velkaro-cli watch against this machine: stored settings, the host list, a rule that
-// fires, an e-mail through a real SMTP server, and a clean stop on SIGINT.
+// fires, an e-mail through a real SMTP server, the spoken notice into a real sound server,
+// and a clean stop on SIGINT.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <functional>
 
 #include "integration/mail_smtp_sink.h"
+#include "integration/sound_server.h"
 #include "support/BackgroundCli.h"
 #include "mail/ScriptedSmtpServer.h"
 #include "support/Drive.h"
@@ -117,6 +119,39 @@ TEST_F(WatchCliTest, SigtermEndsItWithinHalfASecondWhileAMailWaitsOnASilentServe
         log.find(" : P : Email notification to ops@example.org failed at greeting: stopped\r\n");
     EXPECT_NE(stopped, std::string::npos) << log;
     EXPECT_GT(log.find(" : I : Log ended\r\n"), stopped) << log;
+}
+
+TEST_F(WatchCliTest, ARuleSpeaksWhereASoundServerAnswersAndLeavesTheVisualNoticeOut) {
+    if (!std::filesystem::exists(test::kPulseAudio) || !std::filesystem::exists(test::kParecord)) {
+        GTEST_SKIP() << "PulseAudio is not installed";
+    }
+    test::NullSinkServer sound;
+    ASSERT_TRUE(sound.ready());
+    test::SinkRecorder recorder(sound);
+    ASSERT_TRUE(recorder.recording());
+    storeProcessRule();
+    set("Settings\\Rules\\Rule0", "ActionVisual", "dword", "1");
+    set("Settings\\Rules\\Rule0", "ActionAudio", "dword", "1");
+    set("Settings\\Visual", "Effect", "dword", "1");
+    set("Settings\\Visual", "Dialog", "dword", "1");
+    set("Settings\\Audio", "Prefix", "dword", "1");  // "attention" alone
+    set("Settings\\Audio", "Resource", "dword", "0");
+    set("Settings\\Audio", "Ip", "dword", "0");
+
+    std::vector<std::string> environment = env();
+    environment.push_back("PULSE_SERVER=" + sound.address());
+    BackgroundCli watch({"--config-dir", config_.path().string(), "watch", "localhost"},
+                        environment, scratch_.path());
+    ASSERT_TRUE(waitLong([&] {
+        return watch.out().find(" : A : Audio notification for localhost") != std::string::npos;
+    })) << watch.out()
+        << watch.err();
+    // The word reaches the server: a stream plays into it until the word has been heard.
+    EXPECT_TRUE(waitLong([&] { return sound.playing() > 0; }));
+    EXPECT_TRUE(waitLong([&] { return sound.playing() == 0; }));
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    EXPECT_FALSE(test::burstsOf(recorder.finish()).empty());
+    EXPECT_EQ(watch.out().find("Visual notification"), std::string::npos);
 }
 
 TEST_F(WatchCliTest, ASecondInstanceIsRefusedWhileTheFirstServesTheUser) {

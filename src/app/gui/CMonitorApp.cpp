@@ -12,6 +12,7 @@
 #include "app/StartupSettings.h"
 #include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"
+#include "app/gui/DesktopNotices.h"
 #include "app/gui/DesktopWebServices.h"
 #include "app/gui/EngineWiring.h"
 #include "app/gui/PlatformCheck.h"
@@ -57,10 +58,7 @@ struct CMonitorApp::Parts {
     std::unique_ptr<MonitorEngine> engine;
     std::unique_ptr<ReportWriter> report;
     std::unique_ptr<ui::GuiThreadCall> reportCalls;  // the report check on the window's thread
-    // The visual and audio notices come to the desktop with their own dialogs; until then
-    // a fired rule logs them and mails.
-    NoVisualNotifier visual;
-    NoAudioNotifier audio;
+    std::unique_ptr<DesktopNotices> notices;
     std::unique_ptr<Watchman> watchman;
     std::unique_ptr<DesktopWebServices> web;
     std::unique_ptr<QuitOnSignal> quitOnSignal;
@@ -166,9 +164,10 @@ void CMonitorApp::startEngine() {
     runReportChecks(*p.engine, p.state, *p.report, [&p](const std::function<void()>& check) {
         return p.reportCalls->callAndWait(check);
     });
-    p.watchman = std::make_unique<Watchman>(Watchman::Deps{p.clock, *p.store, p.settings,
-                                                           p.resolver, p.state, *p.log, *p.engine,
-                                                           *p.window, p.visual, p.audio});
+    p.notices = std::make_unique<DesktopNotices>(p.clock, *p.tray, p.state, p.settings);
+    p.watchman = std::make_unique<Watchman>(
+        Watchman::Deps{p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine,
+                       *p.window, p.notices->visual(), p.notices->audio()});
     p.watchman->start(true);
     installSettingsCommands(*p.window,
                             SheetContext{.settings = p.settings,
@@ -181,6 +180,9 @@ void CMonitorApp::startEngine() {
 
 void CMonitorApp::endRun() {
     Parts& p = *parts_;
+    if (p.notices) {
+        p.notices->close();
+    }
     if (p.window) {
         p.window->beginClose();
     }
