@@ -10,8 +10,8 @@
 
 #include "integration/mail_smtp_sink.h"
 #include "integration/sound_server.h"
-#include "support/BackgroundCli.h"
 #include "mail/ScriptedSmtpServer.h"
+#include "support/BackgroundCli.h"
 #include "support/Drive.h"
 #include "support/Subprocess.h"
 #include "support/TempDir.h"
