@@ -12,10 +12,12 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgl1-mesa-dev libxkbcommon-dev libxcb1-dev
   pcp libpcp3-dev
+  libidn2-dev
   python3 python3-aiosmtpd lighttpd
   iproute2 procps
   xvfb xauth x11-apps x11-utils imagemagick trayer openbox xdotool wmctrl
   espeak-ng sox
+  libpulse-dev pulseaudio pulseaudio-utils dbus-daemon
 )
 
 SUDO=""

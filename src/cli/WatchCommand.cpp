@@ -1,8 +1,10 @@
 // velkaro-cli watch: the whole engine without windows — the host list round-robin, the
-// rules and their e-mail notices, the website update and the event log — until SIGINT or
-// SIGTERM.
+// rules with their e-mail and spoken notices, the website update and the event log — until
+// SIGINT or SIGTERM, which end it within half a second whatever a server is doing. Visual
+// notices need a desktop: they are neither shown nor logged here.
 #include <fmt/format.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
@@ -21,7 +23,9 @@
 #include "cli/CliEngine.h"
 #include "cli/Commands.h"
 #include "cli/SampleFormat.h"
+#include "notify/AudioNotice.h"
 #include "notify/NoticeRunners.h"
+#include "platform/sound/PulsePlayer.h"
 #include "records/ReportWriter.h"
 
 namespace velkaro::cli {
@@ -65,7 +69,7 @@ public:
         pthread_sigmask(SIG_BLOCK, &set_, &previous_);
     }
     ~StopSignals() {
-        thread_ = {};  // joins
+        finish();
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
@@ -84,6 +88,8 @@ public:
         });
     }
     [[nodiscard]] bool received() const { return received_.load(); }
+    // Ends and joins the waiting thread (at once when a signal already ended it).
+    void finish() { thread_ = {}; }
 
 private:
     sigset_t set_{};
@@ -120,6 +126,9 @@ bool mayRun(std::optional<InstanceLock>& lock, const AppSettings& settings) {
 int runWatch(const Context& context, const WatchOptions& options) {
     StopSignals signals;  // before any thread is made, so that all of them inherit the mask
     CliEngine cli(context, options.source);
+    if (!cli.settingsUsable()) {
+        return kRefused;
+    }
 
     std::optional<InstanceLock> lock;
     if (!mayRun(lock, cli.settings)) {
@@ -130,7 +139,10 @@ int runWatch(const Context& context, const WatchOptions& options) {
     }
 
     NoVisualNotifier visual;
-    NoAudioNotifier audio;
+    // A server room's speaker: the notice is spoken where a sound server answers.
+    sound::PulsePlayer player;
+    AudioNotice audio(
+        {player, cli.state, [&settings = cli.settings] { return audioPatternFrom(settings); }});
     Watchman watchman({cli.clock, *cli.store, cli.settings, cli.resolver, cli.state, *cli.log,
                        *cli.engine, cli.view, visual, audio});
     const bool useHostList =
@@ -169,12 +181,18 @@ int runWatch(const Context& context, const WatchOptions& options) {
         return lost;
     });
 
+    audio.requestStop();  // a notice still speaking ends with its clip
     watchman.stop();
     cli.view.close();
     cli.engine->stop();
     cli.log->write(EventCategory::Information, "Log ended");
     cli.log->unsubscribe(observer);
-    return lost ? kRefused : 0;
+    signals.finish();
+    // Nothing is left to do, and a call that is still running somewhere (a name look-up
+    // left to finish on its own thread, a library's wait) must not meet the destructors
+    // of static objects: the process ends here.
+    std::fflush(nullptr);
+    ::_exit(lost ? kRefused : 0);
 }
 
 }  // namespace
@@ -184,7 +202,8 @@ void addWatchCommand(CLI::App& app, Context& context) {
     CLI::App* cmd = app.add_subcommand(
         "watch",
         "Run the engine from the stored settings: the host list (or HOST), the rules with "
-        "their e-mail notices, the website update and the event log, until interrupted");
+        "their e-mail and spoken notices, the website update and the event log, until "
+        "interrupted");
     cmd->add_option("host", options->host, "Watch this host instead of the host list");
     cmd->add_option("--source", options->source, "Where counters come from: auto, procfs or pcp")
         ->check(CLI::IsMember({"auto", "procfs", "pcp"}));

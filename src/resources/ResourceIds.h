@@ -30,6 +30,9 @@ constexpr int kWwwPage = 170;
 constexpr int kWwwTagsHostPage = 180;
 constexpr int kWwwTagsSettingsPage = 181;
 constexpr int kWwwTagsResourcesPage = 182;
+constexpr int kAudioPage = 184;
+constexpr int kVisualPage = 205;
+constexpr int kResourceTriggeredDialog = 217;
 
 // Icons, menus, accelerators
 constexpr int kMainIcon = 128;
@@ -37,6 +40,8 @@ constexpr int kMainMenu = 128;
 constexpr int kMainAccelerators = 128;
 constexpr int kTrayIconId = 129;
 constexpr int kTrayMenu = 129;
+constexpr int kHostIcon = 218;
+constexpr int kResourceIcon = 219;
 
 // Main window controls
 constexpr int kBootTime = 1005;
@@ -144,6 +149,27 @@ constexpr int kWwwScriptUrl = 2403;
 constexpr int kWwwHelp = 2404;
 constexpr int kWwwTagsIntroduction = 2410;
 constexpr int kWwwTagsList = 2411;
+
+// Visual page (numbers of the notices' own range, 2100 to 2199)
+constexpr int kVisualBalloon = 2100;
+constexpr int kVisualDialog = 2101;
+constexpr int kVisualEffect = 2102;
+constexpr int kVisualFlash = 2103;
+constexpr int kVisualDuration = 2104;
+
+// Audio page
+constexpr int kAudioPrefix = 2110;
+constexpr int kAudioResource = 2111;
+constexpr int kAudioIp = 2112;
+
+// Resource Triggered dialog: the texts it shows
+constexpr int kTriggeredHostName = 2120;
+constexpr int kTriggeredAddress = 2121;
+constexpr int kTriggeredUptime = 2122;
+constexpr int kTriggeredBootTime = 2123;
+constexpr int kTriggeredResource = 2124;
+constexpr int kTriggeredCurrentValue = 2125;
+constexpr int kTriggeredTriggerValue = 2126;
 
 // Host and rule dialogs beyond the numbered controls: 2200-2299.
 // Add Host dialog

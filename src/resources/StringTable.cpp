@@ -155,6 +155,25 @@ constexpr std::array kStrings = {
           "window."},
     Entry{2035, "Browse for a report file."},
     Entry{2036, "Clear all entries in the report file."},
+    Entry{2100,
+          "If a Windows 2000 balloon tip should be shown when indicating a triggered resource. "
+          "This feature is only available on Windows 2000 based systems or later."},
+    Entry{2101,
+          "If a standard windows dialog box should be shown when indicating a triggered "
+          "resource."},
+    Entry{2102,
+          "If an effect should be drawn in the top of the screen when indicating a triggered "
+          "resource."},
+    Entry{2103, "If icon in system tray should flash when indicating a triggered resource."},
+    Entry{2104, "Specifies the duration of the effects (1-900)."},
+    Entry{2110, "The first audio to play which should catch your attention."},
+    Entry{2111,
+          "The second audio to play which contains the name of the resource triggered. The "
+          "[resource] field will be replaced by the name of the triggered resource"},
+    Entry{2112,
+          "The third audio to play which contains the IP of the machine where the trigger "
+          "occured. The [IP] field will be replaced by the IP of the machine where the resource "
+          "was triggered."},
     // Add Host dialog
     Entry{2202, "Enter the Hostname, IP address or NetBIOS name of the computer you want to add."},
     Entry{2203, kRangeStartText},

@@ -9,8 +9,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include "platform/text/Utf8Cut.h"
 #include "resources/Icons.h"
-#include "ui/Utf8Cut.h"
 
 namespace velkaro::ui {
 namespace {
@@ -70,8 +70,13 @@ void CSystemTray::setTooltipText(const std::string& text) {
 
 void CSystemTray::showBalloonNow(const std::string& text, const std::string& title,
                                  BalloonIcon icon, int timeoutSeconds) {
-    backend_->showMessage(fromUtf8(cutUtf8(title, kBalloonTitleMax)),
-                          fromUtf8(cutUtf8(text, kBalloonTextMax)), icon, timeoutSeconds * 1000);
+    const QString cutTitle = fromUtf8(cutUtf8(title, kBalloonTitleMax));
+    const QString cutText = fromUtf8(cutUtf8(text, kBalloonTextMax));
+    if (!backend_->isAvailable()) {
+        notifications_.show(cutTitle, cutText, icon, timeoutSeconds * 1000);
+        return;
+    }
+    backend_->showMessage(cutTitle, cutText, icon, timeoutSeconds * 1000);
 }
 
 void CSystemTray::setIconList(std::vector<QIcon> frames) {
@@ -202,14 +207,13 @@ void CSystemTray::showBalloon(const std::string& text, const std::string& title,
     });
 }
 
-void CSystemTray::animate(bool on) {
-    onGuiThread([this, on] {
-        if (on) {
-            setIconList(flashFrames());
-            animate(kFlashDelayMs, 0);
-        } else if (animationTimer_.isActive()) {
-            stopAnimation();
+void CSystemTray::flash(int durationSeconds) {
+    onGuiThread([this, durationSeconds] {
+        if (!available()) {
+            return;
         }
+        setIconList(flashFrames());
+        animate(kFlashDelayMs, durationSeconds);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/TrayNotices.h"
+#include "ui/DesktopNotifications.h"
 #include "ui/TrayBackend.h"
 
 class QMenu;
@@ -21,7 +22,8 @@ namespace velkaro::ui {
 // The program's icon in the desktop's tray: tooltip, balloons (desktop notifications),
 // flashing through icon frames, the tray menu with its default command on a click, and
 // hiding the main window into the tray and back. The TrayNotices calls may come from
-// any thread; they are carried out on the tray's (GUI) thread.
+// any thread; they are carried out on the tray's (GUI) thread. Where the desktop has no
+// tray, balloons go to its notification service and nothing flashes.
 class CSystemTray final : public QObject, public TrayNotices {
     Q_OBJECT
 public:
@@ -68,7 +70,7 @@ public:
     void setTooltip(const std::string& text) override;
     void showBalloon(const std::string& text, const std::string& title, BalloonIcon icon,
                      int timeoutSeconds) override;
-    void animate(bool on) override;
+    void flash(int durationSeconds) override;
 
     [[nodiscard]] TrayBackend& backend() { return *backend_; }
 
@@ -78,6 +80,7 @@ private:
     void markDefaultItem();
 
     std::unique_ptr<TrayBackend> backend_;
+    DesktopNotifications notifications_;
     QString tooltip_;
     QIcon icon_;
     QIcon iconBeforeAnimation_;

@@ -4,7 +4,7 @@
 # (trayer) themselves. Exits 77 (skipped) only when Xvfb or openbox is missing; the
 # other tools those tests drive are required.
 set -u
-for tool in xvfb-run Xvfb openbox; do
+for tool in Xvfb openbox xprop; do
   if ! command -v "$tool" >/dev/null; then
     echo "with-window-manager: $tool missing; skipping (scripts/install-deps.sh installs it)" >&2
     exit 77
@@ -16,12 +16,36 @@ for tool in trayer xdotool; do
     exit 1
   fi
 done
-export QT_QPA_PLATFORM=xcb VELKARO_EXPECT_WM=1
+
+# Xvfb picks a free display itself and names it, so runs started at the same moment (by
+# ctest -j, or on a shared machine) never end up on one display.
+dir=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$dir/display" ] && break
+  sleep 0.1
+done
+if ! [ -s "$dir/display" ]; then
+  echo "with-window-manager: Xvfb did not start" >&2
+  cat "$dir/xvfb.log" >&2
+  kill "$xvfb" 2>/dev/null
+  rm -rf "$dir"
+  exit 1
+fi
+export DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb VELKARO_EXPECT_WM=1
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
-exec xvfb-run -a -s '-screen 0 1280x800x24' bash -c '
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  "$@"
-  rc=$?
-  kill "$wm" 2>/dev/null
-  exit $rc' with-window-manager "$@"
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do  # the window manager announces itself on the root window
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+"$@"
+rc=$?
+kill "$wm" "$xvfb" 2>/dev/null
+wait 2>/dev/null
+rm -rf "$dir"
+exit $rc

@@ -1,13 +1,18 @@
 #include "app/gui/CMonitorApp.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
+#include <optional>
 
 #include "app/ReportChecks.h"
 #include "app/StartupSettings.h"
 #include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"
+#include "app/gui/DesktopNotices.h"
 #include "app/gui/DesktopWebServices.h"
 #include "app/gui/EngineWiring.h"
 #include "app/gui/ListDialogs.h"
@@ -55,10 +60,7 @@ struct CMonitorApp::Parts {
     std::unique_ptr<MonitorEngine> engine;
     std::unique_ptr<ReportWriter> report;
     std::unique_ptr<ui::GuiThreadCall> reportCalls;  // the report check on the window's thread
-    // The visual and audio notices come to the desktop with their own dialogs; until then
-    // a fired rule logs them and mails.
-    NoVisualNotifier visual;
-    NoAudioNotifier audio;
+    std::unique_ptr<DesktopNotices> notices;
     std::unique_ptr<Watchman> watchman;
     std::unique_ptr<DesktopWebServices> web;
     std::unique_ptr<QuitOnSignal> quitOnSignal;
@@ -166,9 +168,10 @@ void CMonitorApp::startEngine() {
     runReportChecks(*p.engine, p.state, *p.report, [&p](const std::function<void()>& check) {
         return p.reportCalls->callAndWait(check);
     });
-    p.watchman = std::make_unique<Watchman>(Watchman::Deps{p.clock, *p.store, p.settings,
-                                                           p.resolver, p.state, *p.log, *p.engine,
-                                                           *p.window, p.visual, p.audio});
+    p.notices = std::make_unique<DesktopNotices>(p.clock, *p.tray, p.state, p.settings);
+    p.watchman = std::make_unique<Watchman>(
+        Watchman::Deps{p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine,
+                       *p.window, p.notices->visual(), p.notices->audio()});
     p.watchman->start(true);
     installSettingsCommands(*p.window,
                             SheetContext{.settings = p.settings,
@@ -192,6 +195,9 @@ void CMonitorApp::startEngine() {
 
 void CMonitorApp::endRun() {
     Parts& p = *parts_;
+    if (p.notices) {
+        p.notices->close();
+    }
     if (p.window) {
         p.window->beginClose();
     }
@@ -230,10 +236,12 @@ void CMonitorApp::shutDown() {
     p.watchman->stop();
     p.engine->stop();
     p.log->write(EventCategory::Information, "Log ended");
-    p.window.reset();
-    p.watchman.reset();
-    p.engine.reset();
-    p.tray.reset();
+    p.window.reset();  // saves the window's placement
+    // Everything is written. A call still running on another thread (a look-up left to
+    // finish by itself) must not meet the destructors of static objects, libpcp's or
+    // Qt's: the process ends here.
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 }  // namespace velkaro

@@ -19,6 +19,8 @@ public:
     CMonitorApp& operator=(const CMonitorApp&) = delete;
 
     // Runs the program; the result is the process's exit code (-1 after a failed check).
+    // A run that reached its window ends the process itself, with status 0, once "Log
+    // ended" is written and the window's placement saved.
     int run(const QStringList& arguments, const StartWaits& waits);
 
     // "/i" (case ignored) as the first argument: started by the autostart entry.

@@ -2,6 +2,8 @@
 
 #include "app/gui/CSettingsThree.h"
 #include "monitor/gui/CSettingsTwo.h"
+#include "notify/gui/CAudioDlg.h"
+#include "notify/gui/CVisualDlg.h"
 #include "records/gui/CSettingsFive.h"
 #include "records/gui/CSettingsFour.h"
 #include "rules/gui/CSettingsOne.h"
@@ -45,7 +47,10 @@ const std::vector<PageRegistration>& settingsPages() {
          [](const SheetContext& c) {
              return new CWebsiteUpdateDlg(c.store, c.settings, c.prompt);
          }},
-
+        {SheetKind::Notification, 3,
+         [](const SheetContext& c) { return new CVisualDlg(c.settings, c.store, c.prompt); }},
+        {SheetKind::Notification, 4,
+         [](const SheetContext& c) { return new CAudioDlg(c.settings, c.store); }},
     };
     return pages;
 }

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace velkaro::ui {
+namespace velkaro {
 
 // The longest prefix of `text` that fits in `maxBytes` without splitting a UTF-8
-// sequence (the tray's limits are in bytes).
+// sequence (the limits of tray texts are in bytes).
 inline std::string cutUtf8(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) {
         return std::string(text);
@@ -20,4 +20,4 @@ inline std::string cutUtf8(std::string_view text, std::size_t maxBytes) {
     return std::string(text.substr(0, end));
 }
 
-}  // namespace velkaro::ui
+}  // namespace velkaro
