@@ -25,6 +25,14 @@ constexpr int kWwwPage = 170;
 constexpr int kWwwTagsHostPage = 180;
 constexpr int kWwwTagsSettingsPage = 181;
 constexpr int kWwwTagsResourcesPage = 182;
+constexpr int kEmailPage = 161;
+constexpr int kEmailMessageDialog = 171;
+constexpr int kEmailTagsHostPage = 174;
+constexpr int kEmailTagsSettingsPage = 176;
+constexpr int kEmailTagsResourcesPage = 178;
+constexpr int kEmailWizardHostPage = 206;
+constexpr int kEmailWizardSettingsPage = 207;
+constexpr int kEmailWizardResourcesPage = 208;
 
 // Icons, menus, accelerators
 constexpr int kMainIcon = 128;
@@ -139,6 +147,21 @@ constexpr int kWwwScriptUrl = 2403;
 constexpr int kWwwHelp = 2404;
 constexpr int kWwwTagsIntroduction = 2410;
 constexpr int kWwwTagsList = 2411;
+
+// E-mail: the Email page, the message dialog, its tags help and wizard (2300-2399)
+constexpr int kSmtpHostBox = 2300;
+constexpr int kSmtpPortBox = 2301;
+constexpr int kFromNameBox = 2302;
+constexpr int kFromEmailBox = 2303;
+constexpr int kEmailMessageButton = 2304;
+constexpr int kEmailSubjectBox = 2320;
+constexpr int kEmailBodyBox = 2321;
+constexpr int kEmailWizardButton = 2322;
+constexpr int kEmailHelpButton = 2323;
+constexpr int kEmailTagsIntroduction = 2325;
+constexpr int kEmailTagsList = 2326;
+// The wizard's check boxes: kEmailWizardBoxFirst + the box's place over all three pages.
+constexpr int kEmailWizardBoxFirst = 2330;
 
 // Commands
 constexpr int kCmdMaximize = 32771;

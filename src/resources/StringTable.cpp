@@ -149,6 +149,17 @@ constexpr std::array kStrings = {
           "window."},
     Entry{2035, "Browse for a report file."},
     Entry{2036, "Clear all entries in the report file."},
+    Entry{2300, "The SMTP server to be used for email notification."},
+    Entry{2301, "The SMTP port number (usually 25) for the SMTP server."},
+    Entry{2302, "The name that will appear in the From: header in all outgoing email."},
+    Entry{2303, "The email address that will appear in the From: header in all outgoing email."},
+    Entry{2304, "Click here to edit the Subject and Body of the email."},
+    Entry{2320, "The subject of the outgoing email. This can be completely customized using tags."},
+    Entry{2321, "The body of the outgoing email. This can be completely customized using tags."},
+    Entry{2322, "Click here for a wizard that will guide you through the creation of the email."},
+    Entry{2323,
+          "Click here for an explanation on which tags are available. Using tags you can "
+          "completely customize your message."},
     Entry{2400,
           "Check this box to post information about the current connected host to a "
           "CGI-script on a webserver."},

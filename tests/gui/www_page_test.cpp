@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/gui/SettingsSheets.h"
 #include "base/AppSettings.h"
@@ -225,10 +226,14 @@ TEST_F(WwwInTheSheetTest, ItIsTheFirstPageOfNotificationSettings) {
 }
 
 TEST_F(WwwInTheSheetTest, ARefusedAddressKeepsThePageInFrontOfAnotherTab) {
+    const auto www = std::find_if(settingsPages().begin(), settingsPages().end(), [](auto& p) {
+        return p.sheet == SheetKind::Notification && p.position == 1;
+    });
+    ASSERT_NE(www, settingsPages().end());
     const std::vector<PageRegistration> list = {
-        settingsPages().front(), {SheetKind::Notification, 2, [](const SheetContext&) {
-                                      return new ui::CMyPropertyPage(9999, QStringLiteral("Email"));
-                                  }}};
+        *www, {SheetKind::Notification, 2, [](const SheetContext&) {
+                   return new ui::CMyPropertyPage(9999, QStringLiteral("Other"));
+               }}};
     const auto sheet = assembleSheet(SheetKind::Notification, list, f.context(), nullptr);
     sheet->show();
     check(sheet.get(), res::kWwwActive)->setChecked(true);

@@ -1,6 +1,7 @@
 #include "app/gui/SettingsPages.h"
 
 #include "app/gui/CSettingsThree.h"
+#include "mail/gui/CEmailDlg.h"
 #include "monitor/gui/CSettingsTwo.h"
 #include "records/gui/CSettingsFive.h"
 #include "records/gui/CSettingsFour.h"
@@ -44,6 +45,10 @@ const std::vector<PageRegistration>& settingsPages() {
         {SheetKind::Notification, 1,
          [](const SheetContext& c) {
              return new CWebsiteUpdateDlg(c.store, c.settings, c.prompt);
+         }},
+        {SheetKind::Notification, 2,
+         [](const SheetContext& c) {
+             return new CEmailDlg({c.settings, c.store, c.prompt});
          }},
 
     };

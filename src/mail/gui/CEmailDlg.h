@@ -1,0 +1,47 @@
+#pragma once
+
+#include "mail/EmailSettingsStore.h"
+#include "ui/CMyPropertyPage.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace velkaro {
+
+class AppSettings;
+class Prompt;
+class RegistryStore;
+
+// The Email page (dialog 161) of the Notification Settings sheet: the SMTP server and
+// port, and the sender. "Message..." edits the templates in a dialog of their own, which
+// stores them on its own OK.
+class CEmailDlg final : public ui::CMyPropertyPage {
+    Q_OBJECT
+public:
+    struct Deps {
+        AppSettings& settings;
+        RegistryStore& store;
+        Prompt& prompt;
+    };
+
+    explicit CEmailDlg(Deps deps);
+
+    bool validate() override;
+    void apply() override;
+
+protected:
+    void initialisePage() override;
+
+private:
+    void editMessage();
+
+    Deps d_;
+    mail::EmailPageValues copy_;
+    QLineEdit* host_;
+    QLineEdit* port_;
+    QLineEdit* fromName_;
+    QLineEdit* fromEmail_;
+    QPushButton* message_;
+};
+
+}  // namespace velkaro
