@@ -16,6 +16,7 @@ PACKAGES=(
   iproute2 procps
   xvfb xauth x11-apps imagemagick trayer
   espeak-ng sox
+  libssl-dev openssl libsecret-1-dev gnome-keyring libsecret-tools dbus dbus-bin
 )
 
 SUDO=""
