@@ -37,7 +37,7 @@ void Watchman::stop() {
     robin_.stop();
     website_.stop();
     evaluator_.stop();
-    dispatcher_.waitIdle();
+    dispatcher_.stopAll();
 }
 
 void Watchman::postRoundRobin(RoundRobinMessage kind, int seconds, const std::string& currentText) {

@@ -52,7 +52,8 @@ public:
     // Starts the rule evaluator, the website update (which itself waits while Active is 0)
     // and, with `hostList`, the round-robin (which itself waits while HostListActive is 0).
     void start(bool hostList);
-    // Stops the workers and waits for notices still being sent.
+    // Stops the round-robin, the evaluator and the notices still running (a mail being
+    // sent ends at once, with its Problem event) and waits for them.
     void stop();
 
     [[nodiscard]] HostListStore& hosts() { return hosts_; }

@@ -11,6 +11,7 @@
 #include "cli/SampleFormat.h"
 #include "monitor/BoxModel.h"
 #include "monitor/HostInformation.h"
+#include "platform/text/PrintableText.h"
 
 namespace velkaro::cli {
 
@@ -106,12 +107,14 @@ int runInfo(const Context& context, const InfoOptions& o) {
         return rc;
     }
     const MonitorSnapshot snap = cli.state.snapshot();
-    fmt::print("Host:       {} ({})\n", snap.hostName, snap.hostAddress);
-    fmt::print("Boottime:   {}\n", info.boot);
+    // The texts come from the host: each stays on its line.
+    const auto shown = [](const std::string& text) { return printableText(text); };
+    fmt::print("Host:       {} ({})\n", shown(snap.hostName), shown(snap.hostAddress));
+    fmt::print("Boottime:   {}\n", shown(info.boot));
     fmt::print("Uptime:     {}\n", uptimeText(snap.uptime));
-    fmt::print("Version:    {}\n", info.windows);
-    fmt::print("Installed:  {}\n", info.installed);
-    fmt::print("BIOS:       {}\n", info.bios);
+    fmt::print("Version:    {}\n", shown(info.windows));
+    fmt::print("Installed:  {}\n", shown(info.installed));
+    fmt::print("BIOS:       {}\n", shown(info.bios));
     return 0;
 }
 

@@ -1,8 +1,9 @@
 // velkaro-cli watch: the whole engine without windows — the host list round-robin, the
 // rules and their e-mail notices, the website update and the event log — until SIGINT or
-// SIGTERM.
+// SIGTERM, which end it within half a second whatever a server is doing.
 #include <fmt/format.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
@@ -65,7 +66,7 @@ public:
         pthread_sigmask(SIG_BLOCK, &set_, &previous_);
     }
     ~StopSignals() {
-        thread_ = {};  // joins
+        finish();
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
@@ -84,6 +85,8 @@ public:
         });
     }
     [[nodiscard]] bool received() const { return received_.load(); }
+    // Ends and joins the waiting thread (at once when a signal already ended it).
+    void finish() { thread_ = {}; }
 
 private:
     sigset_t set_{};
@@ -120,6 +123,9 @@ bool mayRun(std::optional<InstanceLock>& lock, const AppSettings& settings) {
 int runWatch(const Context& context, const WatchOptions& options) {
     StopSignals signals;  // before any thread is made, so that all of them inherit the mask
     CliEngine cli(context, options.source);
+    if (!cli.settingsUsable()) {
+        return kRefused;
+    }
 
     std::optional<InstanceLock> lock;
     if (!mayRun(lock, cli.settings)) {
@@ -174,7 +180,12 @@ int runWatch(const Context& context, const WatchOptions& options) {
     cli.engine->stop();
     cli.log->write(EventCategory::Information, "Log ended");
     cli.log->unsubscribe(observer);
-    return lost ? kRefused : 0;
+    signals.finish();
+    // Nothing is left to do, and a call that is still running somewhere (a name look-up
+    // left to finish on its own thread, a library's wait) must not meet the destructors
+    // of static objects: the process ends here.
+    std::fflush(nullptr);
+    ::_exit(lost ? kRefused : 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/CSystemTray.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -113,6 +114,31 @@ void CSystemTray::setMenu(QMenu* menu, std::function<void(int)> runCommand) {
     menu_ = menu;
     runCommand_ = std::move(runCommand);
     backend_->setContextMenu(menu);
+    markDefaultItem();
+}
+
+void CSystemTray::setMenuDefaultItem(int command) {
+    defaultCommand_ = command;
+    markDefaultItem();
+}
+
+void CSystemTray::markDefaultItem() {
+    if (!menu_) {
+        return;
+    }
+    QAction* defaultAction = nullptr;
+    for (QAction* action : menu_->actions()) {
+        const bool isDefault = !action->isSeparator() && action->data().toInt() == defaultCommand_;
+        // Styles differ in whether they mark the menu's default action; the font does it
+        // in every style.
+        QFont font = action->font();
+        font.setBold(isDefault);
+        action->setFont(font);
+        if (isDefault) {
+            defaultAction = action;
+        }
+    }
+    menu_->setDefaultAction(defaultAction);
 }
 
 void CSystemTray::onActivated(TrayBackend::Activation how) {

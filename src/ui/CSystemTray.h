@@ -56,7 +56,8 @@ public:
 
     // The tray menu and what runs its commands.
     void setMenu(QMenu* menu, std::function<void(int command)> runCommand);
-    void setMenuDefaultItem(int command) { defaultCommand_ = command; }
+    // The command a click on the icon runs, shown in bold in the menu.
+    void setMenuDefaultItem(int command);
     [[nodiscard]] int menuDefaultItem() const { return defaultCommand_; }
 
     void minimiseToTray(QWidget* window);
@@ -74,6 +75,7 @@ public:
 private:
     void onActivated(TrayBackend::Activation how);
     void onGuiThread(std::function<void()> task);
+    void markDefaultItem();
 
     std::unique_ptr<TrayBackend> backend_;
     QString tooltip_;

@@ -18,6 +18,7 @@
 #include "platform/time/Clock.h"
 #include "support/RecordingPrompt.h"
 #include "support/ScriptedSource.h"
+#include "support/StepClock.h"
 #include "support/TempDir.h"
 
 namespace velkaro {
@@ -42,30 +43,12 @@ TEST(StartIconized, OnlyTheFirstArgumentCountsAndCaseIsIgnored) {
     }
 }
 
-// A clock whose sleeps return at once; it counts them and can act at a given sleep.
-class StepClock final : public Clock {
-public:
-    [[nodiscard]] SteadyTime steadyNow() const override { return SteadyTime(slept); }
-    [[nodiscard]] WallTime wallNow() const override { return WallTime(slept); }
-    bool sleepFor(std::chrono::milliseconds d, std::stop_token) override {
-        sleeps.push_back(d);
-        slept += d;
-        if (onSleep) {
-            onSleep(static_cast<int>(sleeps.size()));
-        }
-        return true;
-    }
-    std::chrono::milliseconds slept{0};
-    std::vector<std::chrono::milliseconds> sleeps;
-    std::function<void(int)> onSleep;
-};
-
 constexpr const char* kVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
 struct PlatformCheckTest : ::testing::Test {
     perf::ScriptedSource source;
     test::RecordingPrompt prompt;
-    StepClock clock;
+    test::StepClock clock;
     perf::ScriptedHost& local = source.host(".");
 };
 
@@ -116,7 +99,7 @@ TEST_F(PlatformCheckTest, AnAutostartWaitsForTheHostInformationAndLetsItSettle) 
     // Answers at the third poll: then twenty seconds more before going on.
     perf::ScriptedSource later;
     later.host(".").counter("System", "", "System Up Time", {60});  // no host information yet
-    StepClock patient;
+    test::StepClock patient;
     patient.onSleep = [&](int n) {
         if (n == 2) {
             later.host(".").registryKey(kVersionKey, {});

@@ -176,6 +176,11 @@ TEST_F(TrayWindowTest, TrayMenuItemStatesFollowTheWindow) {
     openTrayMenu();
     EXPECT_FALSE(trayAction(res::kCmdMaximize)->isEnabled());
     EXPECT_TRUE(trayAction(res::kCmdMinimize)->isEnabled());
+    // The default item (what a click on the icon runs) is the menu's default, in bold.
+    EXPECT_EQ(dlg->trayMenu()->defaultAction(), trayAction(res::kCmdMinimize));
+    EXPECT_TRUE(trayAction(res::kCmdMinimize)->font().bold());
+    EXPECT_FALSE(trayAction(res::kCmdMaximize)->font().bold());
+    EXPECT_FALSE(trayAction(res::kCmdExit)->font().bold());
     EXPECT_TRUE(trayAction(res::kCmdExit)->isEnabled());
     EXPECT_FALSE(trayAction(res::kCmdHostList)->isEnabled());  // its dialog is not here
 
@@ -183,6 +188,9 @@ TEST_F(TrayWindowTest, TrayMenuItemStatesFollowTheWindow) {
     openTrayMenu();
     EXPECT_TRUE(trayAction(res::kCmdMaximize)->isEnabled());
     EXPECT_FALSE(trayAction(res::kCmdMinimize)->isEnabled());
+    EXPECT_EQ(dlg->trayMenu()->defaultAction(), trayAction(res::kCmdMaximize));
+    EXPECT_TRUE(trayAction(res::kCmdMaximize)->font().bold());
+    EXPECT_FALSE(trayAction(res::kCmdMinimize)->font().bold());
 
     QSignalSpy exitSpy(dlg.get(), &CMonitorDlg::exitRequested);
     trayAction(res::kCmdExit)->trigger();

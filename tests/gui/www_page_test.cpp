@@ -226,13 +226,14 @@ TEST_F(WwwInTheSheetTest, ItIsTheFirstPageOfNotificationSettings) {
 }
 
 TEST_F(WwwInTheSheetTest, ARefusedAddressKeepsThePageInFrontOfAnotherTab) {
-    const auto www = std::find_if(settingsPages().begin(), settingsPages().end(), [](auto& p) {
-        return p.sheet == SheetKind::Notification && p.position == 1;
-    });
+    const auto www =
+        std::find_if(settingsPages().begin(), settingsPages().end(), [](const PageRegistration& r) {
+            return r.sheet == SheetKind::Notification && r.position == 1;
+        });
     ASSERT_NE(www, settingsPages().end());
     const std::vector<PageRegistration> list = {
         *www, {SheetKind::Notification, 2, [](const SheetContext&) {
-                   return new ui::CMyPropertyPage(9999, QStringLiteral("Other"));
+                   return new ui::CMyPropertyPage(9999, QStringLiteral("Email"));
                }}};
     const auto sheet = assembleSheet(SheetKind::Notification, list, f.context(), nullptr);
     sheet->show();

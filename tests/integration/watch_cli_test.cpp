@@ -9,6 +9,7 @@
 
 #include "integration/mail_smtp_sink.h"
 #include "support/BackgroundCli.h"
+#include "mail/ScriptedSmtpServer.h"
 #include "support/Drive.h"
 #include "support/Subprocess.h"
 #include "support/TempDir.h"
@@ -18,6 +19,7 @@ namespace {
 
 using test::BackgroundCli;
 using test::waitLong;
+using namespace std::chrono_literals;
 using testing::HasSubstr;
 
 class WatchCliTest : public testing::Test {
@@ -89,6 +91,32 @@ TEST_F(WatchCliTest, TheHostListAndARuleOnThisMachineSendTheMailAndSigintEndsIt)
     ASSERT_EQ(mail["parts"].size(), 1u);
     EXPECT_THAT(mail["parts"][0]["text"].get<std::string>(),
                 HasSubstr("Host localhost 127.0.0.1 CPU Processes 1"));
+}
+
+TEST_F(WatchCliTest, SigtermEndsItWithinHalfASecondWhileAMailWaitsOnASilentServer) {
+    storeProcessRule();
+    // Takes the connection and never says a word; the mail's own limit is a minute.
+    test::ScriptedSmtpServer silent([](test::ServerSession& s) { s.waitForClose(20s); });
+    set("Settings\\Email", "SmtpPort", "dword", std::to_string(silent.port()));
+    const std::string logFile = (scratch_ / "events.log").string();
+    set("Settings\\Log File", "LogActive", "dword", "1");
+    set("Settings\\Log File", "LogFilename", "string", logFile);
+
+    BackgroundCli watch({"--config-dir", config_.path().string(), "watch", "localhost"}, env(),
+                        scratch_.path());
+    ASSERT_TRUE(waitLong([&] { return silent.connections() == 1; })) << watch.out() << watch.err();
+    // The mail waits for the greeting now.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(watch.stop(SIGTERM), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                           << " ms";
+
+    const std::string log = test::readFile(logFile);
+    const std::size_t stopped =
+        log.find(" : P : Email notification to ops@example.org failed at greeting: stopped\r\n");
+    EXPECT_NE(stopped, std::string::npos) << log;
+    EXPECT_GT(log.find(" : I : Log ended\r\n"), stopped) << log;
 }
 
 TEST_F(WatchCliTest, ASecondInstanceIsRefusedWhileTheFirstServesTheUser) {

@@ -53,6 +53,7 @@ void RegistryStore::takeContentLocked(const FileContent& content, std::int64_t r
     cache_.clear();
     badLines_.clear();
     cacheValid_ = false;
+    readProblem_ = content.error;
     if (content.status == FileContent::Status::Failed) {
         return;  // reads give their defaults; the next read tries again
     }
@@ -112,6 +113,12 @@ std::vector<BadLine> RegistryStore::badLines() {
     return badLines_;
 }
 
+std::string RegistryStore::problem() {
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    return readProblem_;
+}
+
 std::string RegistryStore::lastError() const {
     std::lock_guard lock(mutex_);
     return lastError_;
@@ -161,7 +168,10 @@ bool RegistryStore::writeLocked(const RegistryChanges& changes) {
     if (ec) {
         return fail("cannot create folder " + folder_.string() + ": " + ec.message());
     }
-    std::string error;
+    std::string error = file_.folderProblem();
+    if (!error.empty()) {
+        return fail(error);  // not even a lock file goes into another user's folder
+    }
     auto fileLock = FileLock::acquire(file_.lockPath(), error);
     if (!fileLock) {
         return fail(error);
@@ -193,6 +203,7 @@ bool RegistryStore::writeLocked(const RegistryChanges& changes) {
     // identity names exactly this content.
     cache_ = std::move(keys);
     badLines_.clear();
+    readProblem_.clear();
     cachedIdentity_ = file_.identity();
     cacheValid_ = true;
     cacheTrusted_ = true;
