@@ -45,10 +45,10 @@ void readExtension(std::string_view line, EhloFeatures& features) {
     }
 }
 
-}  // namespace
-
-EhloFeatures parseEhloReply(std::string_view reply) {
-    EhloFeatures features;
+// Calls `take` with each line of the reply after the first (the greeting), without its
+// line end.
+template <class Take>
+void forEachExtension(std::string_view reply, Take take) {
     bool greeting = true;
     while (!reply.empty()) {
         const std::size_t end = reply.find('\n');
@@ -57,7 +57,7 @@ EhloFeatures parseEhloReply(std::string_view reply) {
             line.remove_suffix(1);
         }
         if (!greeting) {
-            readExtension(line, features);
+            take(line);
         }
         greeting = false;
         if (end == std::string_view::npos) {
@@ -65,7 +65,24 @@ EhloFeatures parseEhloReply(std::string_view reply) {
         }
         reply.remove_prefix(end + 1);
     }
+}
+
+}  // namespace
+
+EhloFeatures parseEhloReply(std::string_view reply) {
+    EhloFeatures features;
+    forEachExtension(reply, [&](std::string_view line) { readExtension(line, features); });
     return features;
+}
+
+std::string ehloExtensions(std::string_view reply) {
+    std::string out;
+    forEachExtension(reply, [&](std::string_view line) {
+        if (line.size() > 4) {
+            out += (out.empty() ? "" : ", ") + std::string(line.substr(4));
+        }
+    });
+    return out.empty() ? "nothing" : out;
 }
 
 std::string base64(std::string_view data) {

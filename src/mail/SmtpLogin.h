@@ -17,6 +17,10 @@ struct EhloFeatures {
 // Keywords are compared without regard to case; the first line is the greeting.
 EhloFeatures parseEhloReply(std::string_view reply);
 
+// The extensions of an EHLO reply as a short text for messages: "SIZE 1000, 8BITMIME", or
+// "nothing" when it offers none.
+std::string ehloExtensions(std::string_view reply);
+
 // RFC 4648 base64 with padding, as SMTP AUTH carries its data.
 std::string base64(std::string_view data);
 
