@@ -8,6 +8,7 @@
 #include <string>
 
 #include "integration/mail_smtp_sink.h"
+#include "integration/mail_test_certs.h"
 #include "mail/NotificationMail.h"
 #include "mail/SmtpLogin.h"
 
@@ -17,42 +18,12 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kUser = "op";
-constexpr const char* kPassword = "Correct horse 7";
+using test::authLog;
+using test::secureServer;
+using test::TestCertificates;
 
-// The authorities and certificates of mail_test_certs.sh, made once for all tests.
-class TestCertificates {
-public:
-    TestCertificates() {
-        const auto r = test::runProcess(
-            {"/bin/bash", test::integrationScript("mail_test_certs.sh"), dir_.path().string()});
-        made_ = r.exitCode == 0;
-        error_ = r.err;
-    }
-    [[nodiscard]] bool made() const { return made_; }
-    [[nodiscard]] const std::string& error() const { return error_; }
-    [[nodiscard]] std::string file(const std::string& name) const { return (dir_ / name).string(); }
-
-private:
-    test::TempDir dir_;
-    bool made_ = false;
-    std::string error_;
-};
-
-// A secure server of mail_secure_sink.py with one of the certificates.
-std::unique_ptr<test::SmtpSink> secureServer(const TestCertificates& certs, const char* mode,
-                                             const char* certificate, bool loginOnly = false) {
-    std::vector<std::string> args{mode, certs.file(std::string(certificate) + ".pem"),
-                                  certs.file(std::string(certificate) + ".key"), kUser, kPassword};
-    if (loginOnly) args.emplace_back("--login-only");
-    return std::make_unique<test::SmtpSink>("mail_secure_sink.py", args);
-}
-
-// The AUTH commands the server received, one per line; empty when none came.
-std::string authLog(const test::SmtpSink& server) {
-    const fs::path log = server.folder() / "auth.log";
-    return fs::exists(log) ? test::readFile(log) : std::string();
-}
+constexpr const char* kUser = test::kSecureUser;
+constexpr const char* kPassword = test::kSecurePassword;
 
 class SecureDelivery : public testing::Test {
 protected:
@@ -105,7 +76,7 @@ TEST_F(SecureDelivery, StartTlsAndAuthPlainDeliverWhatTheParserReadsBack) {
 }
 
 TEST_F(SecureDelivery, AServerThatOffersOnlyLoginIsLoggedInWithIt) {
-    const auto server = secureServer(*certs_, "starttls", "server", true);
+    const auto server = secureServer(*certs_, "starttls", "server", "--login-only");
     const MailResult r = send(settings("localhost", server->port(), 1));
     ASSERT_TRUE(r.ok) << r.failure.step << ": " << r.failure.reply;
     EXPECT_EQ(server->stored(), 1);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "integration/mail_test_certs.h"
 #include "platform/secret/SecretService.h"
 #include "support/Subprocess.h"
 #include "support/TempDir.h"
@@ -69,6 +70,53 @@ TEST_F(SecretServiceTest, WithoutASessionBusNothingIsAskedAndTheReasonIsGiven) {
     EXPECT_EQ(found.error, "no secret service: this session has no D-Bus session bus");
     EXPECT_FALSE(stored);
     EXPECT_EQ(error, found.error);
+}
+
+// The desktop's way: no password file, so velkaro-cli keeps the password in the secret
+// service, and a delivery through STARTTLS with a login finds it there.
+TEST_F(SecretServiceTest, MailPasswordSetThenMailDeliversWithTheStoredLogin) {
+    test::TestCertificates certs;
+    ASSERT_TRUE(certs.made()) << certs.error();
+    const auto server = test::secureServer(certs, "starttls", "server");
+    test::TempDir config;
+    const auto cli = [&](std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.begin(), {"--config-dir", config.path().string()});
+        return test::runCliWithInput(args, input);
+    };
+    const auto set = [&](const std::string& name, const std::string& kind,
+                         const std::string& data) {
+        const auto r = cli({"settings", "set", "Settings\\Email", name, kind, data});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    };
+    set("SmtpHost", "string", "localhost");
+    set("SmtpPort", "dword", std::to_string(server->port()));
+    set("SmtpSecurity", "dword", "1");
+    set("SmtpUser", "string", test::kSecureUser);
+    set("SmtpCaFile", "string", certs.file("ca.pem"));
+
+    const auto stored = cli({"mail-password", "set"}, std::string(test::kSecurePassword) + "\n");
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_EQ(stored.out, "Password stored in the secret service.\n");
+    EXPECT_EQ(lookedUpOutside("localhost", test::kSecureUser), test::kSecurePassword);
+    EXPECT_EQ(test::readFile(config / "settings.reg").find(test::kSecurePassword),
+              std::string::npos);
+
+    const auto sent = cli({"mail", "--to", "ops@example.org", "--subject", "Through the keyring"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err;
+    ASSERT_EQ(server->stored(), 1);
+    EXPECT_EQ(test::readWithPythonEmail(server->message(0))["subject"], "Through the keyring");
+    EXPECT_EQ(sent.err.find(test::kSecurePassword), std::string::npos);
+
+    const auto cleared = cli({"mail-password", "clear"});
+    EXPECT_EQ(cleared.exitCode, 0) << cleared.err;
+    EXPECT_EQ(lookedUpOutside("localhost", test::kSecureUser), "");
+    const auto refused = cli({"mail", "--to", "ops@example.org", "--subject", "x"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("AUTH failed"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("no password stored in the secret service for op"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(server->stored(), 1);
 }
 
 }  // namespace
