@@ -5,8 +5,9 @@
 namespace velkaro::mail {
 
 EmailPageValues emailPageValuesOf(const AppSettings& settings) {
-    return {settings.email.smtpHost.get(), settings.email.smtpPort.load(),
-            settings.email.fromName.get(), settings.email.fromEmail.get()};
+    const EmailSettings& e = settings.email;
+    return {e.smtpHost.get(),      e.smtpPort.load(), e.fromName.get(),   e.fromEmail.get(),
+            e.smtpSecurity.load(), e.smtpUser.get(),  e.smtpCaFile.get(), e.smtpPasswordFile.get()};
 }
 
 EmailTemplates emailTemplatesOf(const AppSettings& settings) {
@@ -18,7 +19,11 @@ bool storeEmailPage(AppSettings& settings, RegistryStore& store, const EmailPage
                                     .text(SettingId::SmtpHost, page.smtpHost)
                                     .word(SettingId::SmtpPort, page.smtpPort)
                                     .text(SettingId::FromName, page.fromName)
-                                    .text(SettingId::FromEmail, page.fromEmail));
+                                    .text(SettingId::FromEmail, page.fromEmail)
+                                    .word(SettingId::SmtpSecurity, page.smtpSecurity)
+                                    .text(SettingId::SmtpUser, page.smtpUser)
+                                    .text(SettingId::SmtpCaFile, page.smtpCaFile)
+                                    .text(SettingId::SmtpPasswordFile, page.smtpPasswordFile));
 }
 
 bool storeEmailTemplates(AppSettings& settings, RegistryStore& store,

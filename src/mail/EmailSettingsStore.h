@@ -10,12 +10,17 @@ class RegistryStore;
 
 namespace mail {
 
-// The Email page's working copy: the server, its port and the sender.
+// The Email page's working copy: the server, its port and the sender, and how delivery
+// is secured (never the password, which has a store of its own).
 struct EmailPageValues {
     std::string smtpHost;
     std::uint32_t smtpPort = 25;
     std::string fromName;
     std::string fromEmail;
+    std::uint32_t smtpSecurity = 0;
+    std::string smtpUser{};
+    std::string smtpCaFile{};
+    std::string smtpPasswordFile{};
 };
 
 // The subject and body templates of a notice's e-mail, with their tags unreplaced.
@@ -30,7 +35,8 @@ EmailPageValues emailPageValuesOf(const AppSettings& settings);
 EmailTemplates emailTemplatesOf(const AppSettings& settings);
 
 // The Email page confirmed: SmtpHost, SmtpPort, FromName and FromEmail take effect and are
-// stored in that order, in one commit. The caller has checked the port's range.
+// stored in that order, then SmtpSecurity, SmtpUser, SmtpCaFile and SmtpPasswordFile, in
+// one commit. The caller has checked the ranges.
 bool storeEmailPage(AppSettings& settings, RegistryStore& store, const EmailPageValues& page);
 
 // The message dialog confirmed: EmailSubject, then EmailBody, in one commit.

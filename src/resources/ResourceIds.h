@@ -154,6 +154,14 @@ constexpr int kSmtpPortBox = 2301;
 constexpr int kFromNameBox = 2302;
 constexpr int kFromEmailBox = 2303;
 constexpr int kEmailMessageButton = 2304;
+// The Email page's secure delivery, below the controls above
+constexpr int kSmtpSecurityList = 2310;
+constexpr int kSmtpUserBox = 2311;
+constexpr int kSmtpPasswordBox = 2312;
+constexpr int kSmtpForgetPassword = 2313;
+constexpr int kSmtpPasswordState = 2314;
+constexpr int kSmtpCaFileBox = 2315;
+constexpr int kSmtpPasswordFileBox = 2316;
 constexpr int kEmailSubjectBox = 2320;
 constexpr int kEmailBodyBox = 2321;
 constexpr int kEmailWizardButton = 2322;

@@ -1,9 +1,12 @@
 // The Email page, the Edit Email Message dialog, its wizard and its tags help, offscreen,
 // driven by control number.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,11 +15,14 @@
 
 #include "app/gui/SettingsSheets.h"
 #include "gui/SheetTestSupport.h"
+#include "integration/mail_test_certs.h"
+#include "mail/NotificationMail.h"
 #include "mail/gui/CEmailDlg.h"
 #include "mail/gui/CEmailMessageDlg.h"
 #include "mail/gui/CEmailTagsHelpSheet.h"
 #include "mail/gui/CEmailWizardSheet.h"
 #include "mail/gui/EmailWizardPage.h"
+#include "mail/gui/SecureDeliveryBox.h"
 #include "resources/ResourceIds.h"
 #include "ui/CMyPropertyPage.h"
 #include "ui/CMyPropertySheet.h"
@@ -153,6 +159,143 @@ TEST_F(EmailPageTest, MessageOpensTheDialogWhoseOkHoldsAfterTheSheetIsCancelled)
     EXPECT_EQ(f.storedText(SettingId::EmailSubject), "Changed");
     EXPECT_EQ(f.storedText(SettingId::EmailBody), "A\r\nB\r\n");
     EXPECT_EQ(f.settings.email.emailBody.get(), "A\r\nB\r\n");
+}
+
+// The secure delivery below the page's own controls, with the password in a file, so
+// that no test reaches a keyring.
+class EmailSecurityTest : public EmailPageTest {
+protected:
+    QComboBox* security() { return control<QComboBox>(page, res::kSmtpSecurityList); }
+    QString state() { return control<QLabel>(page, res::kSmtpPasswordState)->text(); }
+    void fill(const QString& user, int securityIndex, const QString& password) {
+        edit(page, res::kSmtpUserBox)->setText(user);
+        edit(page, res::kSmtpPasswordFileBox)
+            ->setText(QString::fromStdString(passwordFile.string()));
+        security()->setCurrentIndex(securityIndex);
+        edit(page, res::kSmtpPasswordBox)->setText(password);
+    }
+
+    std::filesystem::path passwordFile = f.dir / "smtp-password";
+};
+
+TEST_F(EmailSecurityTest, AStoredFileWithoutTheNewValuesShowsPlainWithoutALogin) {
+    open();
+    EXPECT_EQ(security()->currentIndex(), 0);
+    EXPECT_EQ(security()->currentText(), "None (plain SMTP)");
+    for (const int id : {res::kSmtpUserBox, res::kSmtpPasswordBox, res::kSmtpCaFileBox,
+                         res::kSmtpPasswordFileBox}) {
+        EXPECT_TRUE(edit(page, id)->text().isEmpty()) << id;
+    }
+    EXPECT_EQ(state(), "No login: mail is sent without a password.");
+    EXPECT_EQ(edit(page, res::kSmtpPasswordBox)->echoMode(), QLineEdit::Password);
+    for (int id = res::kSmtpSecurityList; id <= res::kSmtpPasswordFileBox; ++id) {
+        EXPECT_FALSE(ui::findControl(page, id)->toolTip().isEmpty()) << id;
+    }
+    EXPECT_TRUE(ui::findControl(page, res::kSmtpPasswordBox)
+                    ->toolTip()
+                    .contains("never in the settings file"));
+}
+
+TEST_F(EmailSecurityTest, OkStoresTheValuesAndThePasswordInItsFileOnly) {
+    open();
+    fill("op", 1, "Secret pw 9");
+    edit(page, res::kSmtpCaFileBox)->setText("/etc/velkaro/ca.pem");
+    sheet->accept();
+    ASSERT_FALSE(sheet->isVisible()) << (f.prompt.shown().empty() ? "" : f.prompt.shown()[0]);
+    EXPECT_EQ(f.storedWord(SettingId::SmtpSecurity), 1U);
+    EXPECT_EQ(f.storedText(SettingId::SmtpUser), "op");
+    EXPECT_EQ(f.storedText(SettingId::SmtpCaFile), "/etc/velkaro/ca.pem");
+    EXPECT_EQ(f.storedText(SettingId::SmtpPasswordFile), passwordFile.string());
+    EXPECT_EQ(test::readFile(passwordFile), "Secret pw 9\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(passwordFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+    EXPECT_EQ(test::readFile(f.dir / "config" / "settings.reg").find("Secret pw 9"),
+              std::string::npos);
+
+    page = nullptr;
+    open();
+    EXPECT_EQ(security()->currentIndex(), 1);
+    EXPECT_TRUE(edit(page, res::kSmtpPasswordBox)->text().isEmpty());
+    EXPECT_EQ(state(), QString::fromStdString("A password is stored in the password file " +
+                                              passwordFile.string() + "."));
+}
+
+TEST_F(EmailSecurityTest, CancelStoresNoPassword) {
+    open();
+    fill("op", 2, "Secret pw 9");
+    sheet->reject();
+    EXPECT_FALSE(std::filesystem::exists(passwordFile));
+    EXPECT_EQ(f.storedText(SettingId::SmtpUser), "");
+}
+
+TEST_F(EmailSecurityTest, ALoginWithoutEncryptionOrAnUnknownSecurityIsRefused) {
+    open();
+    fill("op", 0, "Secret pw 9");
+    sheet->accept();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(f.prompt.shown(),
+              std::vector<std::string>{"A login is never sent over an unencrypted connection: "
+                                       "choose STARTTLS or TLS, or leave the user empty."});
+    EXPECT_FALSE(std::filesystem::exists(passwordFile));
+    sheet->reject();
+
+    f.settings.email.smtpSecurity.store(7);
+    f.prompt.clear();
+    page = nullptr;
+    open();
+    EXPECT_EQ(security()->currentIndex(), -1) << "never shown as plain";
+    sheet->accept();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(f.prompt.shown(),
+              std::vector<std::string>{"Please choose how the connection is protected."});
+}
+
+TEST_F(EmailSecurityTest, ForgetRemovesTheStoredPasswordAtOnce) {
+    test::writeFile(passwordFile, "old\n");
+    ::chmod(passwordFile.c_str(), 0600);
+    f.settings.email.smtpSecurity.store(1);
+    f.settings.email.smtpUser.set("op");
+    f.settings.email.smtpPasswordFile.set(passwordFile.string());
+    open();
+    EXPECT_TRUE(state().startsWith("A password is stored"));
+    f.prompt.declineQuestions(true);
+    control<QPushButton>(page, res::kSmtpForgetPassword)->click();
+    EXPECT_TRUE(std::filesystem::exists(passwordFile));
+    f.prompt.declineQuestions(false);
+    control<QPushButton>(page, res::kSmtpForgetPassword)->click();
+    EXPECT_FALSE(std::filesystem::exists(passwordFile));
+    EXPECT_TRUE(state().startsWith("No password is stored")) << state().toStdString();
+    ASSERT_EQ(f.prompt.shown().size(), 2U);
+    EXPECT_EQ(f.prompt.shown()[1],
+              "Remove the password stored in the password file " + passwordFile.string() + "?");
+
+    // A password file others may read is named with the reason, as delivery would refuse it.
+    test::writeFile(passwordFile, "old\n");
+    ::chmod(passwordFile.c_str(), 0644);
+    edit(page, res::kSmtpPasswordFileBox)->editingFinished();
+    EXPECT_TRUE(state().contains("may be accessed by others (mode 0644)")) << state().toStdString();
+}
+
+// Set up from the page alone, the next notice goes out through an authenticated STARTTLS
+// relay (aiosmtpd with a certificate of a throw-away authority).
+TEST_F(EmailSecurityTest, ThePageAloneSetsUpDeliveryThroughAnAuthenticatedRelay) {
+    test::TestCertificates certs;
+    ASSERT_TRUE(certs.made()) << certs.error();
+    const auto relay = test::secureServer(certs, "starttls", "server");
+    open();
+    edit(page, res::kSmtpHostBox)->setText("localhost");
+    edit(page, res::kSmtpPortBox)->setText(QString::number(relay->port()));
+    fill(test::kSecureUser, 1, test::kSecurePassword);
+    edit(page, res::kSmtpCaFileBox)->setText(QString::fromStdString(certs.file("ca.pem")));
+    sheet->accept();
+    ASSERT_FALSE(sheet->isVisible());
+
+    const mail::MailResult sent = mail::sendNotificationMail(
+        mail::mailServerSettingsFrom(f.settings), "ops@example.org", "CPU on db1", "97 %");
+    EXPECT_TRUE(sent.ok) << sent.failure.step << ": " << sent.failure.reply;
+    ASSERT_EQ(relay->stored(), 1);
+    EXPECT_EQ(test::readWithPythonEmail(relay->message(0))["subject"], "CPU on db1");
 }
 
 // The message dialog on its own, shown without blocking, so that its wizard is the one

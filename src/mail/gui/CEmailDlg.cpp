@@ -12,6 +12,7 @@
 
 #include "base/AppSettings.h"
 #include "mail/gui/CEmailMessageDlg.h"
+#include "mail/gui/SecureDeliveryBox.h"
 #include "resources/ResourceIds.h"
 #include "ui/ControlId.h"
 #include "ui/IntegerBox.h"
@@ -52,7 +53,9 @@ CEmailDlg::CEmailDlg(Deps deps)
       port_(editBox(res::kSmtpPortBox, "smtpPort", this)),
       fromName_(editBox(res::kFromNameBox, "fromName", this)),
       fromEmail_(editBox(res::kFromEmailBox, "fromEmail", this)),
-      message_(new QPushButton(QStringLiteral("Message..."), this)) {
+      message_(new QPushButton(QStringLiteral("Message..."), this)),
+      secure_(new SecureDeliveryBox(
+          d_.prompt, [this] { return host_->text().trimmed().toStdString(); }, this)) {
     ui::assignControlId(message_, res::kEmailMessageButton, QStringLiteral("message"));
     ui::acceptDigitsOnly(port_);
     port_->setMaxLength(10);
@@ -67,6 +70,7 @@ CEmailDlg::CEmailDlg(Deps deps)
     buttonRow->addStretch();
     buttonRow->addWidget(message_);
     layout->addLayout(buttonRow);
+    layout->addWidget(secure_);
     layout->addStretch();
 
     connect(message_, &QPushButton::clicked, this, &CEmailDlg::editMessage);
@@ -77,6 +81,7 @@ void CEmailDlg::initialisePage() {
     port_->setText(QString::number(copy_.smtpPort));
     fromName_->setText(QString::fromStdString(copy_.fromName));
     fromEmail_->setText(QString::fromStdString(copy_.fromEmail));
+    secure_->showValues(copy_);
 }
 
 bool CEmailDlg::validate() {
@@ -88,11 +93,12 @@ bool CEmailDlg::validate() {
     copy_.smtpPort = *port;
     copy_.fromName = fromName_->text().toStdString();
     copy_.fromEmail = fromEmail_->text().toStdString();
-    return true;
+    return secure_->readValues(copy_);
 }
 
 void CEmailDlg::apply() {
     mail::storeEmailPage(d_.settings, d_.store, copy_);
+    secure_->storeTypedPassword(copy_);
 }
 
 void CEmailDlg::editMessage() {

@@ -11,10 +11,11 @@ namespace velkaro {
 class AppSettings;
 class Prompt;
 class RegistryStore;
+class SecureDeliveryBox;
 
 // The Email page (dialog 161) of the Notification Settings sheet: the SMTP server and
-// port, and the sender. "Message..." edits the templates in a dialog of their own, which
-// stores them on its own OK.
+// port, and the sender; below them how delivery is secured and the login. "Message..."
+// edits the templates in a dialog of their own, which stores them on its own OK.
 class CEmailDlg final : public ui::CMyPropertyPage {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
     };
 
     explicit CEmailDlg(Deps deps);
+
+    [[nodiscard]] SecureDeliveryBox* secureDelivery() const { return secure_; }
 
     bool validate() override;
     void apply() override;
@@ -42,6 +45,7 @@ private:
     QLineEdit* fromName_;
     QLineEdit* fromEmail_;
     QPushButton* message_;
+    SecureDeliveryBox* secure_;
 };
 
 }  // namespace velkaro
