@@ -13,6 +13,7 @@
 #include "records/EventLog.h"
 #include "support/Drive.h"
 #include "support/FakeClock.h"
+#include "support/TempDir.h"
 
 namespace velkaro {
 namespace {
@@ -57,6 +58,11 @@ protected:
     NoticeSettings settings() const {
         NoticeSettings s;
         s.server = {"127.0.0.1", port_.load(), "Velkaro", "velkaro@example.org"};
+        if (secured_) {
+            s.server.smtpSecurity = 1;
+            s.server.smtpUser = "op";
+            s.server.smtpPasswordFile = (passwords_ / "smtp-password").string();
+        }
         s.subject = "#RESNAME# on #HOSTNAME#";
         s.body = "Host #HOSTNAME# #IP# #RESNAME# #RESCUR# #RESTRIG#";
         s.queryInterval = 1;
@@ -95,6 +101,9 @@ protected:
 
     test::SmtpSink sink_;
     std::atomic<int> port_{sink_.port()};
+    // STARTTLS with a login whose password lives in a file of passwords_.
+    std::atomic<bool> secured_{false};
+    test::TempDir passwords_;
     FakeClock clock_;
     EventLog log_{clock_, nullptr};
     MonitorState state_;
@@ -173,6 +182,17 @@ TEST_F(NotificationDispatcherTest, FailedDeliveryIsLoggedAndTheNextFiringTriesAg
     EXPECT_EQ(events(EventCategory::Problem).size(), 1u);
     EXPECT_EQ(sink_.stored(), 1);
     EXPECT_EQ(dispatcher_.lastEmailedAddress(), "10.0.0.7");
+}
+
+TEST_F(NotificationDispatcherTest, ALoginWithoutAStoredPasswordIsAProblemAndSendsNothing) {
+    secured_ = true;
+    dispatcher_.dispatch(mailRule("ops@example.org"));
+    dispatcher_.waitIdle();
+    EXPECT_EQ(events(EventCategory::Problem),
+              std::vector<std::string>{"Email notification to ops@example.org failed at AUTH: no "
+                                       "password stored in the password file " +
+                                       (passwords_ / "smtp-password").string() + " for op"});
+    EXPECT_EQ(sink_.stored(), 0);
 }
 
 TEST_F(NotificationDispatcherTest, StoppingEndsAMailToASilentServerWithItsProblemEvent) {
