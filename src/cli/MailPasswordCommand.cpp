@@ -15,8 +15,8 @@
 
 #include "base/AppSettings.h"
 #include "cli/Commands.h"
+#include "cli/ReadSettings.h"
 #include "mail/NotificationMail.h"
-#include "platform/registry/RegistryStore.h"
 
 namespace velkaro::cli {
 
@@ -71,14 +71,11 @@ std::optional<std::string> readPassword() {
 }
 
 int runMailPassword(const Context& context, const std::string& action) {
-    RegistryStore store(RegistryStore::chooseFolder(context.configDir));
-    store.setReadOnly(true);  // the password is never a setting
-    if (const std::string problem = store.problem(); !problem.empty()) {
+    AppSettings settings;
+    if (const std::string problem = readSettings(context, settings); !problem.empty()) {
         complain(problem);
         return kFailed;
     }
-    AppSettings settings;
-    settings.load(store);
     const mail::MailServerSettings server = mail::mailServerSettingsFrom(settings);
     if (server.smtpUser.empty() && server.smtpPasswordFile.empty()) {
         complain(

@@ -8,10 +8,8 @@ server offers AUTH LOGIN and not PLAIN. Prints the port on the first line of std
 Messages are stored as mail_smtp_sink.py stores them; every AUTH command that arrives is
 appended to OUTDIR/auth.log, so a test sees whether credentials were sent at all.
 """
-import asyncio
 import logging
 import os
-import signal
 import ssl
 import sys
 import warnings
@@ -19,7 +17,7 @@ import warnings
 from aiosmtpd.smtp import SMTP, AuthResult
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mail_smtp_sink import Store  # noqa: E402
+from mail_smtp_sink import Store, serve  # noqa: E402
 
 
 class RecordingSMTP(SMTP):
@@ -56,16 +54,8 @@ def main():
     else:  # the transport is TLS itself, or there is none: aiosmtpd cannot tell either
         options.update(auth_required=False, auth_require_tls=False)
     store = Store(outdir)
-    loop = asyncio.new_event_loop()
-    asyncio.set_event_loop(loop)
-    server = loop.run_until_complete(loop.create_server(
-        lambda: RecordingSMTP(store, **options), "127.0.0.1", 0,
-        ssl=context if mode == "implicit" else None))
-    print(server.sockets[0].getsockname()[1], flush=True)
-    loop.add_signal_handler(signal.SIGTERM, loop.stop)
-    loop.run_forever()
-    server.close()
-
+    serve(lambda: RecordingSMTP(store, **options),
+          ssl_context=context if mode == "implicit" else None)
 
 if __name__ == "__main__":
     main()
