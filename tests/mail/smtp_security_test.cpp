@@ -153,8 +153,8 @@ TEST(SmtpSecurity, AStopEndsAHandshakeThatIsNotAnswered) {
     while (client.load() == 0) {
         std::this_thread::yield();
     }
-    // Once STARTTLS was answered the client can only be waiting in its handshake.
-    ASSERT_TRUE(test::waitUntil([&] { return server.connections() == 1 && client.load() != 0; }));
+    // Its first handshake record has arrived: the client now waits for the server's.
+    ASSERT_TRUE(test::waitUntil([&] { return inHandshake.load(); }));
     ASSERT_TRUE(test::waitUntilPolling(client.load()));
     const auto asked = std::chrono::steady_clock::now();
     stop.request_stop();
@@ -162,7 +162,7 @@ TEST(SmtpSecurity, AStopEndsAHandshakeThatIsNotAnswered) {
     const auto took = std::chrono::steady_clock::now() - asked;
     const auto [ok, failure] = connected.get();
     EXPECT_FALSE(ok);
-    EXPECT_EQ(failure.step, "TLS");
+    EXPECT_EQ(failure.step, "TLS") << failure.reply;
     EXPECT_EQ(failure.reply, "stopped");
     EXPECT_LT(took, 500ms);
     EXPECT_FALSE(saidAuth(server.seen()));
