@@ -5,10 +5,12 @@
 #include <mutex>
 #include <thread>
 
+#include "base/AppSettings.h"
 #include "integration/mail_smtp_sink.h"
 #include "mail/ScriptedSmtpServer.h"
 #include "monitor/MonitorState.h"
 #include "notify/NoticeRunners.h"
+#include "notify/NoticeSettings.h"
 #include "notify/NotificationDispatcher.h"
 #include "records/EventLog.h"
 #include "support/Drive.h"
@@ -182,6 +184,23 @@ TEST_F(NotificationDispatcherTest, FailedDeliveryIsLoggedAndTheNextFiringTriesAg
     EXPECT_EQ(events(EventCategory::Problem).size(), 1u);
     EXPECT_EQ(sink_.stored(), 1);
     EXPECT_EQ(dispatcher_.lastEmailedAddress(), "10.0.0.7");
+}
+
+TEST(NoticeSettingsTest, TheMailGoesOutWithTheSecureDeliveryValuesInForce) {
+    AppSettings settings;
+    settings.email.smtpHost.set("smtp.example.org");
+    settings.email.smtpPort.store(587);
+    settings.email.smtpSecurity.store(1);
+    settings.email.smtpUser.set("op");
+    settings.email.smtpCaFile.set("/etc/velkaro/ca.pem");
+    settings.email.smtpPasswordFile.set("/home/op/.smtp-password");
+    const mail::MailServerSettings server = noticeSettingsFrom(settings).server;
+    EXPECT_EQ(server.smtpHost, "smtp.example.org");
+    EXPECT_EQ(server.smtpPort, 587);
+    EXPECT_EQ(server.smtpSecurity, 1U);
+    EXPECT_EQ(server.smtpUser, "op");
+    EXPECT_EQ(server.smtpCaFile, "/etc/velkaro/ca.pem");
+    EXPECT_EQ(server.smtpPasswordFile, "/home/op/.smtp-password");
 }
 
 TEST_F(NotificationDispatcherTest, ALoginWithoutAStoredPasswordIsAProblemAndSendsNothing) {
