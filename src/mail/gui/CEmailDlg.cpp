@@ -102,7 +102,7 @@ void CEmailDlg::apply() {
 }
 
 void CEmailDlg::editMessage() {
-    CEmailMessageDlg dialog({d_.settings, d_.store, d_.prompt}, this);
+    CEmailMessageDlg dialog(d_, this);
     dialog.exec();
 }
 

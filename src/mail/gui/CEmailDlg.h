@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/EmailSettingsStore.h"
+#include "mail/gui/EmailDialogDeps.h"
 #include "ui/CMyPropertyPage.h"
 
 class QLineEdit;
@@ -8,9 +9,6 @@ class QPushButton;
 
 namespace velkaro {
 
-class AppSettings;
-class Prompt;
-class RegistryStore;
 class SecureDeliveryBox;
 
 // The Email page (dialog 161) of the Notification Settings sheet: the SMTP server and
@@ -19,11 +17,7 @@ class SecureDeliveryBox;
 class CEmailDlg final : public ui::CMyPropertyPage {
     Q_OBJECT
 public:
-    struct Deps {
-        AppSettings& settings;
-        RegistryStore& store;
-        Prompt& prompt;
-    };
+    using Deps = EmailDialogDeps;
 
     explicit CEmailDlg(Deps deps);
 

@@ -4,6 +4,7 @@
 
 #include "mail/EmailSettingsStore.h"
 #include "mail/gui/CEmailTagsHelpSheet.h"
+#include "mail/gui/EmailDialogDeps.h"
 #include "ui/CMyDialog.h"
 
 class QLineEdit;
@@ -12,21 +13,13 @@ class QPushButton;
 
 namespace velkaro {
 
-class AppSettings;
-class Prompt;
-class RegistryStore;
-
 // The Edit Email Message dialog (171): the subject and body templates. OK stores both at
 // once, whatever becomes of the sheet that opened it; Cancel discards them. "Wizard..."
 // builds a template from check boxes, "Help..." lists the tags.
 class CEmailMessageDlg final : public ui::CMyDialog {
     Q_OBJECT
 public:
-    struct Deps {
-        AppSettings& settings;
-        RegistryStore& store;
-        Prompt& prompt;
-    };
+    using Deps = EmailDialogDeps;
 
     CEmailMessageDlg(Deps deps, QWidget* owner);
 
