@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the main window connected to this machine, at 100 %
 # and 200 % scale, of the View Log dialog, of the Host List, Add Host, Rules and Add Rule
-# dialogs as a first set-up fills them, of each page of the Global Settings sheet and of
-# the Help menu's three web dialogs (against a local lighttpd), on a virtual X display with
+# dialogs as a first set-up fills them, of each page of the Global Settings sheet, of the
+# Email page with its message dialog and wizard, and of the Help menu's three web dialogs
+# (against a local lighttpd), on a virtual X display with
 # a tray and (when installed) the openbox window manager for the window frame. Needs a
 # built debug tree (build/debug), or the tree that VELKARO_BUILD names.
 set -euo pipefail
@@ -46,3 +47,12 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   QT_QPA_PLATFORM=xcb VELKARO_SCREENSHOT_DIR='"$PWD/docs"' '"$tests"' \
     --gtest_filter=WebDialogsTest.ANewerVersionIsShownAsALinkWithItsHistory:WebDialogsTest.TheCommunicatorShowsTheMessageWithOrWithoutItsLink:FeedbackDialogTest.TheFormIsPostedAndTheDialogCloses'
 echo "make-screenshots: wrote docs/update-check.png docs/communicator.png docs/feedback.png"
+
+# The Email page, the message dialog after its wizard, and the wizard's Settings page.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 1; }
+  QT_QPA_PLATFORM=xcb VELKARO_SCREENSHOT_EMAIL_PAGE='"$PWD/docs/settings-email.png"' \
+    VELKARO_SCREENSHOT_EMAIL_MESSAGE='"$PWD/docs/email-message.png"' \
+    VELKARO_SCREENSHOT_EMAIL_WIZARD='"$PWD/docs/email-wizard.png"' '"$tests"' \
+    --gtest_filter=EmailPageTest.ItIsTheSecondPage*:EmailMessageTest.EveryBoxOfEveryPageFillsBothBoxes'
+echo "make-screenshots: wrote docs/settings-email.png docs/email-message.png docs/email-wizard.png"

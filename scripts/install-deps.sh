@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils imagemagick trayer openbox xdotool wmctrl
   espeak-ng sox
   libpulse-dev pulseaudio pulseaudio-utils dbus-daemon
+  libssl-dev openssl libsecret-1-dev gnome-keyring libsecret-tools dbus dbus-bin
 )
 
 SUDO=""

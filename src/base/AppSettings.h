@@ -70,6 +70,11 @@ struct EmailSettings {  // Settings\Email
     SharedText fromEmail;
     SharedText emailSubject;
     SharedText emailBody;
+    // Secure delivery; the defaults are plain SMTP without a login.
+    SettingWord smtpSecurity;     // SmtpSecurityMode: 0 plain, 1 STARTTLS, 2 TLS
+    SharedText smtpUser;          // empty: no login
+    SharedText smtpCaFile;        // empty: the system's trusted certificates
+    SharedText smtpPasswordFile;  // empty: the password is in the secret service
 };
 
 struct VisualSettings {  // Settings\Visual

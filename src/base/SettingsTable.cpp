@@ -178,6 +178,12 @@ constexpr std::array<SettingEntry, kSettingCount> kTable = {
         S::EmailSubject, kEmail, "EmailSubject", "Empty subject"),
     text<InGroup<&A::email, &EmailSettings::emailBody>>(
         S::EmailBody, kEmail, "EmailBody", "Empty body"),
+    word<InGroup<&A::email, &EmailSettings::smtpSecurity>>(
+        S::SmtpSecurity, kEmail, "SmtpSecurity", 0, {0, 2}),
+    text<InGroup<&A::email, &EmailSettings::smtpUser>>(S::SmtpUser, kEmail, "SmtpUser", ""),
+    text<InGroup<&A::email, &EmailSettings::smtpCaFile>>(S::SmtpCaFile, kEmail, "SmtpCaFile", ""),
+    text<InGroup<&A::email, &EmailSettings::smtpPasswordFile>>(
+        S::SmtpPasswordFile, kEmail, "SmtpPasswordFile", ""),
 
     word<InGroup<&A::visual, &VisualSettings::balloon>>(
         S::VisualBalloon, kVisual, "Balloon", 1, kSwitch),

@@ -64,6 +64,10 @@ enum class SettingId {
     FromEmail,
     EmailSubject,
     EmailBody,
+    SmtpSecurity,
+    SmtpUser,
+    SmtpCaFile,
+    SmtpPasswordFile,
     // Settings\Visual
     VisualBalloon,
     VisualDialog,

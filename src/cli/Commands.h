@@ -27,6 +27,7 @@ void addSampleCommand(CLI::App& app, Context& context);
 void addTopCommand(CLI::App& app, Context& context);
 void addInfoCommand(CLI::App& app, Context& context);
 void addMailCommand(CLI::App& app, Context& context);
+void addMailPasswordCommand(CLI::App& app, Context& context);
 void addWatchCommand(CLI::App& app, Context& context);
 void addLogCommand(CLI::App& app, Context& context);
 

@@ -13,8 +13,8 @@
 
 #include "base/AppSettings.h"
 #include "cli/Commands.h"
+#include "cli/ReadSettings.h"
 #include "mail/NotificationMail.h"
-#include "platform/registry/RegistryStore.h"
 #include "platform/text/PrintableText.h"
 
 namespace velkaro::cli {
@@ -66,14 +66,11 @@ std::optional<std::string> readBody(const std::string& file) {
 }
 
 int runMail(const Context& context, const MailArgs& args) {
-    RegistryStore store(RegistryStore::chooseFolder(context.configDir));
-    store.setReadOnly(true);  // sending a message changes no setting
-    if (const std::string problem = store.problem(); !problem.empty()) {
+    AppSettings settings;
+    if (const std::string problem = readSettings(context, settings); !problem.empty()) {
         complain(problem);
         return kFailed;
     }
-    AppSettings settings;
-    settings.load(store);
 
     // Without --subject or --body-file, the stored templates, tags as typed.
     const std::string subject = args.subject.value_or(settings.email.emailSubject.get());

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "mail/AsciiMailbox.h"
+#include "mail/SmtpLogin.h"
 #include "mail/SmtpReply.h"
 
 namespace velkaro::mail {
@@ -17,6 +18,10 @@ using Steady = std::chrono::steady_clock;
 // A reply larger than this is not one a mail server sends; it ends the session instead of
 // growing without bound.
 constexpr std::size_t kMaxReplyBytes = std::size_t{64} * 1024;
+
+constexpr std::string_view kPlainLoginRefused =
+    "a login is never sent over an unencrypted connection: set SmtpSecurity to 1 (STARTTLS) "
+    "or 2 (TLS)";
 
 // A mailbox that can go between "<" and ">" of MAIL FROM or RCPT TO without changing the
 // command: no line end (which would start a command of its own), no control character,
@@ -79,6 +84,10 @@ bool CSMTPConnection::fail(std::string_view step, std::string reply) {
 }
 
 bool CSMTPConnection::Connect(const std::string& host, int port) {
+    return Connect(host, port, SmtpSession{});
+}
+
+bool CSMTPConnection::Connect(const std::string& host, int port, const SmtpSession& session) {
     if (connected_) {
         Disconnect();
     }
@@ -86,16 +95,87 @@ bool CSMTPConnection::Connect(const std::string& host, int port) {
     failure_ = {};
     pending_.clear();
     broken_ = false;
+    if (!session.user.empty() && session.security == SmtpSecurity::Plain) {
+        return fail("AUTH", std::string(kPlainLoginRefused));
+    }
     if (!stream_.connect(host, port, timeouts_.connect)) {
         return fail("connect", stream_.lastError());
     }
     connected_ = true;
-    if (!readReply("greeting", {220}) ||
-        !command("HELO", fmt::format("HELO {}\r\n", heloName()), {250})) {
+    if (!greet(host, session)) {
         Disconnect();
         return false;
     }
     return true;
+}
+
+bool CSMTPConnection::greet(const std::string& host, const SmtpSession& session) {
+    if (session.security == SmtpSecurity::Tls && !encrypt("TLS", host, session)) {
+        return false;
+    }
+    if (!readReply("greeting", {220})) {
+        return false;
+    }
+    if (session.security == SmtpSecurity::Plain && session.user.empty()) {
+        return command("HELO", fmt::format("HELO {}\r\n", heloName()), {250});
+    }
+    if (!ehlo()) {
+        return false;
+    }
+    if (session.security == SmtpSecurity::StartTls) {
+        if (!parseEhloReply(lastReply_).startTls) {
+            return fail(
+                "STARTTLS",
+                fmt::format("the server does not offer STARTTLS (it offers: {})", offered_));
+        }
+        if (!command("STARTTLS", "STARTTLS\r\n", {220})) {
+            return false;
+        }
+        // Whatever came after the reply came unencrypted: it must not be taken as coming
+        // from the encrypted server.
+        if (!pending_.empty()) {
+            broken_ = true;
+            return fail("STARTTLS", "the server sent data before the TLS handshake");
+        }
+        if (!encrypt("TLS", host, session) || !ehlo()) {
+            return false;
+        }
+    }
+    return session.user.empty() || logIn(session);
+}
+
+bool CSMTPConnection::ehlo() {
+    if (!command("EHLO", fmt::format("EHLO {}\r\n", heloName()), {250})) {
+        return false;
+    }
+    offered_ = ehloExtensions(lastReply_);
+    return true;
+}
+
+bool CSMTPConnection::encrypt(std::string_view step, const std::string& host,
+                              const SmtpSession& session) {
+    if (!stream_.startTls({host, session.caFile}, timeouts_.connect)) {
+        broken_ = true;  // nothing more can pass in either form
+        return fail(step, stream_.lastError());
+    }
+    return true;
+}
+
+bool CSMTPConnection::logIn(const SmtpSession& session) {
+    if (!stream_.encrypted()) {
+        return fail("AUTH", std::string(kPlainLoginRefused));
+    }
+    const EhloFeatures features = parseEhloReply(lastReply_);
+    if (features.authPlain) {
+        return command("AUTH", authPlainCommand(session.user, session.password), {235});
+    }
+    if (features.authLogin) {
+        return command("AUTH", "AUTH LOGIN\r\n", {334}) &&
+               command("AUTH", base64(session.user) + "\r\n", {334}) &&
+               command("AUTH", base64(session.password) + "\r\n", {235});
+    }
+    return fail("AUTH", fmt::format("the server offers no login by PLAIN or LOGIN (it offers: {})",
+                                    offered_));
 }
 
 std::string CSMTPConnection::heloName() const {
@@ -192,6 +272,7 @@ bool CSMTPConnection::readReply(std::string_view step, std::initializer_list<int
             }
             if (scan.status == SmtpReplyScan::Status::Complete) {
                 pending_.erase(0, scan.length);
+                lastReply_ = scan.text;
                 if (std::find(accepted.begin(), accepted.end(), scan.code) == accepted.end()) {
                     return fail(step, scan.text);
                 }

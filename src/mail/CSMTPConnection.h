@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <stop_token>
@@ -18,17 +19,36 @@ struct SmtpTimeouts {
     std::chrono::milliseconds replySilence{60'000};
 };
 
-// Where a session failed: the step ("connect", "greeting", "HELO", "MAIL FROM",
-// "RCPT TO", "DATA", "message", "QUIT") and the server's reply, or the local reason when
-// no reply came ("stopped" when the session was asked to stop).
+// Where a session failed: the step ("connect", "greeting", "HELO", "EHLO", "STARTTLS",
+// "TLS", "AUTH", "MAIL FROM", "RCPT TO", "DATA", "message", "QUIT") and the server's
+// reply, or the local reason when no reply came ("stopped" when the session was asked to
+// stop). A reason never holds the password.
 struct SmtpFailure {
     std::string step;
     std::string reply;
 };
 
-// Plain SMTP for one notification: HELO, no authentication, no encryption, one message
-// per connection. Used by one thread; several may run at once, each with its own. Every
-// wait on the server also ends at once when `stop` is asked to stop.
+// How the connection is protected (the stored SmtpSecurity).
+enum class SmtpSecurity : std::uint32_t {
+    Plain = 0,     // plain TCP, as the system always spoke
+    StartTls = 1,  // STARTTLS required: a server that does not offer it is refused
+    Tls = 2,       // TLS from the first byte (port 465)
+};
+
+// How a session is opened beyond host and port.
+struct SmtpSession {
+    SmtpSecurity security = SmtpSecurity::Plain;
+    std::string caFile;  // empty: the system's trusted certificates
+    std::string user;    // empty: no login
+    std::string password;
+};
+
+// SMTP for one notification, one message per connection. Plain and without a user it
+// greets with HELO, as the system always did. With security or a user it greets with EHLO
+// and reads the extensions; with STARTTLS it encrypts and greets again; with a user it
+// logs in with AUTH PLAIN (or LOGIN when only that is offered), and never over an
+// unencrypted connection. Used by one thread; several may run at once, each with its
+// own. Every wait on the server also ends at once when `stop` is asked to stop.
 class CSMTPConnection {
 public:
     explicit CSMTPConnection(SmtpTimeouts timeouts = {}, std::stop_token stop = {});
@@ -39,6 +59,9 @@ public:
     // Connects to `host` (dotted IPv4 address or name) and `port`, reads the 220 greeting
     // and says HELO. On a failed greeting or HELO it disconnects again.
     bool Connect(const std::string& host, int port);
+    // The same with the session's security and login. The certificate must be valid for
+    // `host`. A login asked for without encryption is refused before connecting.
+    bool Connect(const std::string& host, int port, const SmtpSession& session);
     // MAIL FROM, RCPT TO for each recipient, DATA, the message, and its end.
     bool Send(const CMailMessage& message);
     // QUIT and close; true when the server answered 221.
@@ -61,6 +84,10 @@ public:
     static SmtpFailure unsendableAddress(const CMailMessage& message);
 
 private:
+    bool greet(const std::string& host, const SmtpSession& session);
+    bool ehlo();
+    bool encrypt(std::string_view step, const std::string& host, const SmtpSession& session);
+    bool logIn(const SmtpSession& session);
     bool command(std::string_view step, const std::string& line,
                  std::initializer_list<int> accepted);
     bool readReply(std::string_view step, std::initializer_list<int> accepted);
@@ -74,7 +101,9 @@ private:
     // Set when the connection can no longer carry a dialogue (silence, closed, garbled),
     // so Disconnect closes without waiting for an answer to QUIT.
     bool broken_ = false;
-    std::string pending_;  // bytes received beyond the last reply
+    std::string pending_;    // bytes received beyond the last reply
+    std::string lastReply_;  // the text of the last complete reply
+    std::string offered_;    // the extensions of the last EHLO reply, for messages
     SmtpFailure failure_;
 };
 

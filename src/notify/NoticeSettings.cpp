@@ -1,15 +1,13 @@
 #include "notify/NoticeSettings.h"
 
 #include "base/AppSettings.h"
+#include "mail/NotificationMail.h"
 
 namespace velkaro {
 
 NoticeSettings noticeSettingsFrom(const AppSettings& settings) {
     NoticeSettings notice;
-    notice.server.smtpHost = settings.email.smtpHost.get();
-    notice.server.smtpPort = static_cast<int>(settings.effectiveSmtpPort());
-    notice.server.fromName = settings.email.fromName.get();
-    notice.server.fromEmail = settings.email.fromEmail.get();
+    notice.server = mail::mailServerSettingsFrom(settings);
     notice.subject = settings.email.emailSubject.get();
     notice.body = settings.email.emailBody.get();
     notice.queryInterval = settings.statistics.queryInterval.load();

@@ -33,6 +33,14 @@ constexpr int kWwwTagsResourcesPage = 182;
 constexpr int kAudioPage = 184;
 constexpr int kVisualPage = 205;
 constexpr int kResourceTriggeredDialog = 217;
+constexpr int kEmailPage = 161;
+constexpr int kEmailMessageDialog = 171;
+constexpr int kEmailTagsHostPage = 174;
+constexpr int kEmailTagsSettingsPage = 176;
+constexpr int kEmailTagsResourcesPage = 178;
+constexpr int kEmailWizardHostPage = 206;
+constexpr int kEmailWizardSettingsPage = 207;
+constexpr int kEmailWizardResourcesPage = 208;
 
 // Icons, menus, accelerators
 constexpr int kMainIcon = 128;
@@ -217,6 +225,28 @@ constexpr int kAddRuleVisual = 2266;
 constexpr int kAddRuleAudio = 2267;
 constexpr int kAddRuleEmail = 2268;
 constexpr int kAddRuleEmailAddress = 2269;
+// E-mail: the Email page, the message dialog, its tags help and wizard (2300-2399)
+constexpr int kSmtpHostBox = 2300;
+constexpr int kSmtpPortBox = 2301;
+constexpr int kFromNameBox = 2302;
+constexpr int kFromEmailBox = 2303;
+constexpr int kEmailMessageButton = 2304;
+// The Email page's secure delivery, below the controls above
+constexpr int kSmtpSecurityList = 2310;
+constexpr int kSmtpUserBox = 2311;
+constexpr int kSmtpPasswordBox = 2312;
+constexpr int kSmtpForgetPassword = 2313;
+constexpr int kSmtpPasswordState = 2314;
+constexpr int kSmtpCaFileBox = 2315;
+constexpr int kSmtpPasswordFileBox = 2316;
+constexpr int kEmailSubjectBox = 2320;
+constexpr int kEmailBodyBox = 2321;
+constexpr int kEmailWizardButton = 2322;
+constexpr int kEmailHelpButton = 2323;
+constexpr int kEmailTagsIntroduction = 2325;
+constexpr int kEmailTagsList = 2326;
+// The wizard's check boxes: kEmailWizardBoxFirst + the box's place over all three pages.
+constexpr int kEmailWizardBoxFirst = 2330;
 
 // Commands
 constexpr int kCmdMaximize = 32771;

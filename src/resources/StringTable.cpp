@@ -241,6 +241,37 @@ constexpr std::array kStrings = {
           "Send email when a trigger is reached. See 'Notification Settings...' under the 'Edit' "
           "menu for specific settings."},
     Entry{2269, "Enter the email address to use."},
+    Entry{2300, "The SMTP server to be used for email notification."},
+    Entry{2301, "The SMTP port number (usually 25) for the SMTP server."},
+    Entry{2302, "The name that will appear in the From: header in all outgoing email."},
+    Entry{2303, "The email address that will appear in the From: header in all outgoing email."},
+    Entry{2304, "Click here to edit the Subject and Body of the email."},
+    Entry{2310,
+          "How the connection to the SMTP server is protected. STARTTLS (usually port 587) must "
+          "be offered by the server; TLS (usually port 465) encrypts from the first byte. Both "
+          "check the server's certificate."},
+    Entry{2311,
+          "The user name for logging in to the SMTP server. Leave it empty to send without "
+          "logging in."},
+    Entry{2312,
+          "The password for the user. It is kept in the desktop's keyring, or in the password "
+          "file when one is named, never in the settings file. Leave it empty to keep the stored "
+          "password."},
+    Entry{2313, "Remove the stored password for this user and server."},
+    Entry{2314, "Whether a password is stored for this user and server."},
+    Entry{2315,
+          "A file of certificate authorities (PEM) to trust for the SMTP server's certificate. "
+          "Leave it empty to trust the system's authorities."},
+    Entry{2316,
+          "A file holding the password, which only you may read (mode 0600). Leave it empty to "
+          "keep the password in the desktop's keyring; velkaro-cli on a server without one "
+          "needs the file."},
+    Entry{2320, "The subject of the outgoing email. This can be completely customized using tags."},
+    Entry{2321, "The body of the outgoing email. This can be completely customized using tags."},
+    Entry{2322, "Click here for a wizard that will guide you through the creation of the email."},
+    Entry{2323,
+          "Click here for an explanation on which tags are available. Using tags you can "
+          "completely customize your message."},
     Entry{2400,
           "Check this box to post information about the current connected host to a "
           "CGI-script on a webserver."},

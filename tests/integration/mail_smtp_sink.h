@@ -1,8 +1,9 @@
 #pragma once
 
 // Starts tests/integration/mail_smtp_sink.py (a real aiosmtpd server on a free loopback
-// port) for the life of the object, and reads stored messages back through Python's MIME
-// parser (mail_mime_reader.py).
+// port), or another server script that stores messages the same way, for the life of the
+// object, and reads stored messages back through Python's MIME parser
+// (mail_mime_reader.py).
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/Subprocess.h"
 #include "support/TempDir.h"
@@ -27,18 +29,24 @@ inline std::string integrationScript(const std::string& name) {
 
 class SmtpSink {
 public:
-    SmtpSink() {
+    // `script` is run as: script STOREDIR ARGS...
+    explicit SmtpSink(const std::string& scriptName = "mail_smtp_sink.py",
+                      const std::vector<std::string>& args = {}) {
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("pipe");
         // Everything the child needs is made before fork: it only execs.
-        const std::string script = integrationScript("mail_smtp_sink.py");
-        const std::string dir = store_.path().string();
+        std::vector<std::string> argv{kPython, integrationScript(scriptName),
+                                      store_.path().string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& a : argv) pointers.push_back(a.data());
+        pointers.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
             ::close(out[1]);
-            ::execl(kPython, kPython, script.c_str(), dir.c_str(), static_cast<char*>(nullptr));
+            ::execv(kPython, pointers.data());
             ::_exit(127);
         }
         ::close(out[1]);
@@ -58,6 +66,7 @@ public:
     SmtpSink& operator=(const SmtpSink&) = delete;
 
     [[nodiscard]] int port() const { return port_; }
+    [[nodiscard]] const std::filesystem::path& folder() const { return store_.path(); }
     [[nodiscard]] std::filesystem::path message(int index) const {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.eml", index);

@@ -31,17 +31,21 @@ class Store:
         return "250 Message accepted for delivery"
 
 
-def main():
-    outdir = sys.argv[1]
+def serve(make_protocol, ssl_context=None):
+    """Listens on a free loopback port, prints it, and serves until SIGTERM."""
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    store = Store(outdir)
     server = loop.run_until_complete(
-        loop.create_server(lambda: SMTP(store, hostname="sink.test"), "127.0.0.1", 0))
+        loop.create_server(make_protocol, "127.0.0.1", 0, ssl=ssl_context))
     print(server.sockets[0].getsockname()[1], flush=True)
     loop.add_signal_handler(signal.SIGTERM, loop.stop)
     loop.run_forever()
     server.close()
+
+
+def main():
+    store = Store(sys.argv[1])
+    serve(lambda: SMTP(store, hostname="sink.test"))
 
 
 if __name__ == "__main__":

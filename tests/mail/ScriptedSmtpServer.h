@@ -69,6 +69,15 @@ public:
         }
     }
 
+    // Waits for any bytes from the client, line or not (a TLS handshake's first record);
+    // false when none came within `timeout`.
+    bool receiveAny(std::chrono::milliseconds timeout = 5s) {
+        if (!buffer_.empty()) {
+            return true;
+        }
+        return stream_.receiveSome(buffer_, 65536, timeout) == net::ReadResult::Data;
+    }
+
     // Waits until the client closes its end (or `timeout` passes).
     void waitForClose(std::chrono::milliseconds timeout = 5s) {
         std::string ignored;

@@ -5,14 +5,17 @@
 #include <mutex>
 #include <thread>
 
+#include "base/AppSettings.h"
 #include "integration/mail_smtp_sink.h"
 #include "mail/ScriptedSmtpServer.h"
 #include "monitor/MonitorState.h"
 #include "notify/NoticeRunners.h"
+#include "notify/NoticeSettings.h"
 #include "notify/NotificationDispatcher.h"
 #include "records/EventLog.h"
 #include "support/Drive.h"
 #include "support/FakeClock.h"
+#include "support/TempDir.h"
 
 namespace velkaro {
 namespace {
@@ -57,6 +60,11 @@ protected:
     NoticeSettings settings() const {
         NoticeSettings s;
         s.server = {"127.0.0.1", port_.load(), "Velkaro", "velkaro@example.org"};
+        if (secured_) {
+            s.server.smtpSecurity = 1;
+            s.server.smtpUser = "op";
+            s.server.smtpPasswordFile = (passwords_ / "smtp-password").string();
+        }
         s.subject = "#RESNAME# on #HOSTNAME#";
         s.body = "Host #HOSTNAME# #IP# #RESNAME# #RESCUR# #RESTRIG#";
         s.queryInterval = 1;
@@ -95,6 +103,9 @@ protected:
 
     test::SmtpSink sink_;
     std::atomic<int> port_{sink_.port()};
+    // STARTTLS with a login whose password lives in a file of passwords_.
+    std::atomic<bool> secured_{false};
+    test::TempDir passwords_;
     FakeClock clock_;
     EventLog log_{clock_, nullptr};
     MonitorState state_;
@@ -173,6 +184,34 @@ TEST_F(NotificationDispatcherTest, FailedDeliveryIsLoggedAndTheNextFiringTriesAg
     EXPECT_EQ(events(EventCategory::Problem).size(), 1u);
     EXPECT_EQ(sink_.stored(), 1);
     EXPECT_EQ(dispatcher_.lastEmailedAddress(), "10.0.0.7");
+}
+
+TEST(NoticeSettingsTest, TheMailGoesOutWithTheSecureDeliveryValuesInForce) {
+    AppSettings settings;
+    settings.email.smtpHost.set("smtp.example.org");
+    settings.email.smtpPort.store(587);
+    settings.email.smtpSecurity.store(1);
+    settings.email.smtpUser.set("op");
+    settings.email.smtpCaFile.set("/etc/velkaro/ca.pem");
+    settings.email.smtpPasswordFile.set("/home/op/.smtp-password");
+    const mail::MailServerSettings server = noticeSettingsFrom(settings).server;
+    EXPECT_EQ(server.smtpHost, "smtp.example.org");
+    EXPECT_EQ(server.smtpPort, 587);
+    EXPECT_EQ(server.smtpSecurity, 1U);
+    EXPECT_EQ(server.smtpUser, "op");
+    EXPECT_EQ(server.smtpCaFile, "/etc/velkaro/ca.pem");
+    EXPECT_EQ(server.smtpPasswordFile, "/home/op/.smtp-password");
+}
+
+TEST_F(NotificationDispatcherTest, ALoginWithoutAStoredPasswordIsAProblemAndSendsNothing) {
+    secured_ = true;
+    dispatcher_.dispatch(mailRule("ops@example.org"));
+    dispatcher_.waitIdle();
+    EXPECT_EQ(events(EventCategory::Problem),
+              std::vector<std::string>{"Email notification to ops@example.org failed at AUTH: no "
+                                       "password stored in the password file " +
+                                       (passwords_ / "smtp-password").string() + " for op"});
+    EXPECT_EQ(sink_.stored(), 0);
 }
 
 TEST_F(NotificationDispatcherTest, StoppingEndsAMailToASilentServerWithItsProblemEvent) {

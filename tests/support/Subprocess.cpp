@@ -29,12 +29,17 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
     return environment;
 }
 
-ProcessResult runProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env) {
+namespace {
+
+// `input`, when given, is the child's standard input (small enough for a pipe's buffer);
+// otherwise the child shares this process's.
+ProcessResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string* input) {
     ProcessResult result;
     int outPipe[2];
     int errPipe[2];
-    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
+    int inPipe[2] = {-1, -1};
+    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0 || (input != nullptr && ::pipe(inPipe) != 0)) {
         return result;
     }
     const std::vector<std::string> environment = environmentWith(env);
@@ -49,8 +54,25 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
     }
     envp.push_back(nullptr);
 
+    // Written before the child exists, while this process holds the reading end, so that
+    // a child that ends without reading cannot raise SIGPIPE here.
+    if (input != nullptr) {
+        std::size_t done = 0;
+        while (done < input->size()) {
+            const ssize_t n = ::write(inPipe[1], input->data() + done, input->size() - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(inPipe[1]);
+    }
     const pid_t child = ::fork();
     if (child == 0) {
+        if (input != nullptr) {
+            ::dup2(inPipe[0], STDIN_FILENO);
+            ::close(inPipe[0]);
+        }
         ::dup2(outPipe[1], STDOUT_FILENO);
         ::dup2(errPipe[1], STDERR_FILENO);
         ::close(outPipe[0]);
@@ -60,6 +82,9 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+    if (input != nullptr) {
+        ::close(inPipe[0]);
+    }
     std::array<pollfd, 2> fds{{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}}};
     std::array<std::string*, 2> sinks{&result.out, &result.err};
     int open = 2;
@@ -88,10 +113,29 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
     return result;
 }
 
+}  // namespace
+
+ProcessResult runProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& env) {
+    return run(argv, env, nullptr);
+}
+
+ProcessResult runProcessWithInput(const std::vector<std::string>& argv, const std::string& input,
+                                  const std::vector<std::string>& env) {
+    return run(argv, env, &input);
+}
+
 ProcessResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     std::vector<std::string> argv{VELKARO_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return runProcess(argv, env);
+}
+
+ProcessResult runCliWithInput(const std::vector<std::string>& args, const std::string& input,
+                              const std::vector<std::string>& env) {
+    std::vector<std::string> argv{VELKARO_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcessWithInput(argv, input, env);
 }
 
 }  // namespace velkaro::test

@@ -21,8 +21,14 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& env);
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::vector<std::string>& env = {});
 
+// The same with `input` (at most a pipe's buffer, 64 KiB) as its standard input.
+ProcessResult runProcessWithInput(const std::vector<std::string>& argv, const std::string& input,
+                                  const std::vector<std::string>& env = {});
+
 // velkaro-cli of this build.
 ProcessResult runCli(const std::vector<std::string>& args,
                      const std::vector<std::string>& env = {});
+ProcessResult runCliWithInput(const std::vector<std::string>& args, const std::string& input,
+                              const std::vector<std::string>& env = {});
 
 }  // namespace velkaro::test

@@ -1,6 +1,7 @@
 #include "app/gui/SettingsPages.h"
 
 #include "app/gui/CSettingsThree.h"
+#include "mail/gui/CEmailDlg.h"
 #include "monitor/gui/CSettingsTwo.h"
 #include "notify/gui/CAudioDlg.h"
 #include "notify/gui/CVisualDlg.h"
@@ -46,6 +47,10 @@ const std::vector<PageRegistration>& settingsPages() {
         {SheetKind::Notification, 1,
          [](const SheetContext& c) {
              return new CWebsiteUpdateDlg(c.store, c.settings, c.prompt);
+         }},
+        {SheetKind::Notification, 2,
+         [](const SheetContext& c) {
+             return new CEmailDlg({c.settings, c.store, c.prompt});
          }},
         {SheetKind::Notification, 3,
          [](const SheetContext& c) { return new CVisualDlg(c.settings, c.store, c.prompt); }},

@@ -19,9 +19,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "platform/net/SocketWait.h"
+#include "platform/net/TlsChannel.h"
 
 namespace velkaro::net {
 
@@ -35,75 +39,10 @@ std::string errnoText(int error) {
     return strerror_r(error, buffer, sizeof buffer);
 }
 
-int pollTimeout(Steady::time_point deadline) {
-    // Rounded up, so that a wait never ends before its limit.
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - Steady::now()).count();
-    if (left <= 0) {
-        return 0;
-    }
-    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
-}
-
 constexpr std::string_view kStopped = "stopped";
 
-// An eventfd that becomes readable once `stop` is asked to stop, for as long as the
-// object lives, so that a poll() beside a socket wakes at once. The callback is removed
-// (and waited for, should it be running) before the descriptor is closed.
-class StopWake {
-public:
-    explicit StopWake(const std::stop_token& stop)
-        : fd_{stop.stop_possible() ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1},
-          callback_(stop, Signal{fd_.fd}) {}
-    [[nodiscard]] int fd() const { return fd_.fd; }
-
-private:
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    };
-    struct Signal {
-        int fd;
-        void operator()() const noexcept {
-            const std::uint64_t one = 1;
-            if (fd >= 0 && ::write(fd, &one, sizeof one) < 0) {
-                // Already signalled (the counter is full) or closing: either way it woke.
-            }
-        }
-    };
-    Descriptor fd_;
-    std::stop_callback<Signal> callback_;
-};
-
-enum class Wait { Ready, Timeout, Stopped, Failed };
-
-// Waits until `fd` is ready for `events`, the deadline passes or `stop` is asked to stop.
-// On Failed errno tells why.
-Wait waitFor(int fd, short events, Steady::time_point deadline, const std::stop_token& stop) {
-    const StopWake wake(stop);
-    // Without an eventfd (none left) a stop is still seen, a little later.
-    const bool lookAgain = stop.stop_possible() && wake.fd() < 0;
-    for (;;) {
-        if (stop.stop_requested()) {
-            return Wait::Stopped;
-        }
-        std::array<pollfd, 2> p{{{fd, events, 0}, {wake.fd(), POLLIN, 0}}};
-        const int timeout = lookAgain ? std::min(pollTimeout(deadline), 50) : pollTimeout(deadline);
-        const int rc = ::poll(p.data(), wake.fd() >= 0 ? 2 : 1, timeout);
-        if (rc > 0 && p[0].revents != 0) {
-            return Wait::Ready;
-        }
-        if (rc == 0 && Steady::now() >= deadline) {
-            return Wait::Timeout;
-        }
-        if (rc < 0 && errno != EINTR) {
-            return Wait::Failed;
-        }
-    }
+short eventsFor(TlsChannel::Step step) {
+    return step == TlsChannel::Step::WantWrite ? POLLOUT : POLLIN;
 }
 
 bool lookUpIpv4(const std::string& host, in_addr& address, std::string& error) {
@@ -185,6 +124,7 @@ TcpStream::~TcpStream() {
 
 TcpStream::TcpStream(TcpStream&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      tls_(std::move(other.tls_)),
       stop_(std::move(other.stop_)),
       lastError_(std::move(other.lastError_)) {}
 
@@ -192,6 +132,7 @@ TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
+        tls_ = std::move(other.tls_);
         stop_ = std::move(other.stop_);
         lastError_ = std::move(other.lastError_);
     }
@@ -263,6 +204,53 @@ bool TcpStream::connect(const std::string& host, int port, std::chrono::millisec
     return true;
 }
 
+Wait TcpStream::await(short events, Steady::time_point deadline, std::string_view late,
+                      std::string_view what) {
+    const Wait ready = waitFor(fd_, events, deadline, stop_);
+    if (ready == Wait::Timeout) {
+        fail(std::string(late));
+    } else if (ready == Wait::Stopped) {
+        fail(std::string(kStopped));
+    } else if (ready == Wait::Failed) {
+        fail(fmt::format("{} failed: {}", what, errnoText(errno)));
+    }
+    return ready;
+}
+
+bool TcpStream::startTls(const TlsOptions& options, std::chrono::milliseconds timeout) {
+    if (fd_ < 0) {
+        return fail("not connected");
+    }
+    if (tls_ != nullptr) {
+        return fail("the connection is encrypted already");
+    }
+    if (stopped()) {
+        return false;
+    }
+    std::string error;
+    auto channel = TlsChannel::open(fd_, options, error);
+    if (channel == nullptr) {
+        return fail(error);
+    }
+    const auto deadline = Steady::now() + timeout;
+    for (;;) {
+        const TlsChannel::Step step = channel->handshake();
+        if (step == TlsChannel::Step::Done) {
+            break;
+        }
+        if (step == TlsChannel::Step::Closed || step == TlsChannel::Step::Failed) {
+            return fail(channel->error());
+        }
+        if (await(eventsFor(step), deadline, "no TLS handshake in time", "the TLS handshake") !=
+            Wait::Ready) {
+            return false;
+        }
+    }
+    tls_ = std::move(channel);
+    lastError_.clear();
+    return true;
+}
+
 bool TcpStream::sendAll(std::string_view data, std::chrono::milliseconds stallTimeout) {
     if (fd_ < 0) {
         return fail("not connected");
@@ -271,28 +259,35 @@ bool TcpStream::sendAll(std::string_view data, std::chrono::milliseconds stallTi
         return false;
     }
     while (!data.empty()) {
-        const ssize_t sent = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-        if (sent > 0) {
-            data.remove_prefix(static_cast<std::size_t>(sent));
-            continue;
-        }
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const Wait ready = waitFor(fd_, POLLOUT, Steady::now() + stallTimeout, stop_);
-            if (ready == Wait::Timeout) {
-                return fail("the server stopped taking data");
+        short awaited = POLLOUT;
+        if (tls_ != nullptr) {
+            std::size_t sent = 0;
+            const TlsChannel::Step step = tls_->write(data, sent);
+            if (step == TlsChannel::Step::Done) {
+                data.remove_prefix(sent);
+                continue;
             }
-            if (ready == Wait::Stopped) {
-                return fail(std::string(kStopped));
+            if (step == TlsChannel::Step::Closed || step == TlsChannel::Step::Failed) {
+                return fail(tls_->error());
             }
-            if (ready == Wait::Failed) {
+            awaited = eventsFor(step);
+        } else {
+            const ssize_t sent = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+            if (sent > 0) {
+                data.remove_prefix(static_cast<std::size_t>(sent));
+                continue;
+            }
+            if (sent < 0 && errno == EINTR) {
+                continue;
+            }
+            if (sent >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                 return fail(fmt::format("send failed: {}", errnoText(errno)));
             }
-            continue;
         }
-        return fail(fmt::format("send failed: {}", errnoText(errno)));
+        if (await(awaited, Steady::now() + stallTimeout, "the server stopped taking data",
+                  "send") != Wait::Ready) {
+            return false;
+        }
     }
     return true;
 }
@@ -311,6 +306,30 @@ ReadResult TcpStream::receiveSome(std::string& out, std::size_t maxBytes,
     for (;;) {
         const std::size_t want =
             maxBytes == 0 ? 1 : (maxBytes < sizeof buffer ? maxBytes : sizeof buffer);
+        short awaited = POLLIN;
+        const std::optional<ReadResult> now = tls_ != nullptr
+                                                  ? tlsReceive(buffer, want, out, awaited)
+                                                  : plainReceive(buffer, want, out);
+        if (now) {
+            return *now;
+        }
+        // Readable, hung up or in error: the next receive tells which.
+        switch (await(awaited, deadline, "no reply from the server in time", "waiting for data")) {
+            case Wait::Ready:
+                break;
+            case Wait::Timeout:
+                return ReadResult::Timeout;
+            case Wait::Stopped:
+                return ReadResult::Stopped;
+            case Wait::Failed:
+                return ReadResult::Error;
+        }
+    }
+}
+
+std::optional<ReadResult> TcpStream::plainReceive(char* buffer, std::size_t want,
+                                                  std::string& out) {
+    for (;;) {
         const ssize_t got = ::recv(fd_, buffer, want, 0);
         if (got > 0) {
             out.append(buffer, static_cast<std::size_t>(got));
@@ -327,24 +346,37 @@ ReadResult TcpStream::receiveSome(std::string& out, std::size_t maxBytes,
             fail(fmt::format("receive failed: {}", errnoText(errno)));
             return ReadResult::Error;
         }
-        const Wait ready = waitFor(fd_, POLLIN, deadline, stop_);
-        if (ready == Wait::Timeout) {
-            fail("no reply from the server in time");
-            return ReadResult::Timeout;
-        }
-        if (ready == Wait::Stopped) {
-            fail(std::string(kStopped));
-            return ReadResult::Stopped;
-        }
-        if (ready == Wait::Failed) {
-            fail(fmt::format("waiting for data failed: {}", errnoText(errno)));
-            return ReadResult::Error;
-        }
-        // Readable, hung up or in error: the next recv tells which.
+        return std::nullopt;
     }
 }
 
+std::optional<ReadResult> TcpStream::tlsReceive(char* buffer, std::size_t want, std::string& out,
+                                                short& awaited) {
+    std::size_t got = 0;
+    const TlsChannel::Step step = tls_->read(buffer, want, got);
+    switch (step) {
+        case TlsChannel::Step::Done:
+            out.append(buffer, got);
+            return ReadResult::Data;
+        case TlsChannel::Step::Closed:
+            fail(tls_->error());
+            return ReadResult::Closed;
+        case TlsChannel::Step::Failed:
+            fail(tls_->error());
+            return ReadResult::Error;
+        case TlsChannel::Step::WantRead:
+        case TlsChannel::Step::WantWrite:
+            break;
+    }
+    awaited = eventsFor(step);
+    return std::nullopt;
+}
+
 void TcpStream::close() {
+    if (tls_ != nullptr) {
+        tls_->shutdown();
+        tls_.reset();
+    }
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

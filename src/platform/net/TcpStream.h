@@ -3,11 +3,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
+#include "platform/net/TlsChannel.h"
+
 namespace velkaro::net {
+
+enum class Wait;
 
 enum class ReadResult { Data, Timeout, Closed, Stopped, Error };
 
@@ -35,6 +41,12 @@ public:
     // connection first.
     bool connect(const std::string& host, int port, std::chrono::milliseconds timeout);
 
+    // Encrypts the connection from here on: the TLS handshake, within `timeout`, and the
+    // check of the server's certificate (TlsChannel.h). On failure the connection cannot
+    // carry anything more and should be closed.
+    bool startTls(const TlsOptions& options, std::chrono::milliseconds timeout);
+    [[nodiscard]] bool encrypted() const { return tls_ != nullptr; }
+
     // Sends all of `data`; fails when the connection breaks or when no byte could be
     // handed to the system for `stallTimeout`.
     bool sendAll(std::string_view data, std::chrono::milliseconds stallTimeout);
@@ -43,6 +55,7 @@ public:
     ReadResult receiveSome(std::string& out, std::size_t maxBytes,
                            std::chrono::milliseconds timeout);
 
+    // Closes the connection, with TLS's closing alert when it is encrypted.
     void close();
     [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
     [[nodiscard]] int fd() const { return fd_; }
@@ -57,8 +70,17 @@ private:
     bool fail(std::string why);
     // True, with the reason set, once the stop token is asked to stop.
     bool stopped();
+    // Waits for `events`; on anything but Ready the reason is set (`late` on time-out).
+    Wait await(short events, std::chrono::steady_clock::time_point deadline, std::string_view late,
+               std::string_view what);
+    // One receive without waiting: nothing when no data is there yet (and, for TLS, what
+    // to wait for before the next try).
+    std::optional<ReadResult> plainReceive(char* buffer, std::size_t want, std::string& out);
+    std::optional<ReadResult> tlsReceive(char* buffer, std::size_t want, std::string& out,
+                                         short& awaited);
 
     int fd_ = -1;
+    std::unique_ptr<TlsChannel> tls_;
     std::stop_token stop_;
     std::string lastError_;
 };

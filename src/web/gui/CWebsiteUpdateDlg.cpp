@@ -104,12 +104,7 @@ CWwwTagsHelpSheet* CWebsiteUpdateDlg::helpSheet() const {
 }
 
 void CWebsiteUpdateDlg::openHelp() {
-    if (help_ == nullptr) {
-        help_ = new CWwwTagsHelpSheet(window());
-        help_->show();
-    }
-    help_->raise();
-    help_->activateWindow();
+    ui::showSingle(help_, [this] { return new CWwwTagsHelpSheet(window()); });
 }
 
 }  // namespace velkaro

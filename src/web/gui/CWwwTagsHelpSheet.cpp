@@ -1,30 +1,12 @@
 #include "web/gui/CWwwTagsHelpSheet.h"
 
-#include <QGroupBox>
-#include <QLabel>
-#include <QTabWidget>
-#include <QTreeWidget>
-#include <QVBoxLayout>
-#include <utility>
-#include <vector>
-
 #include "resources/ResourceIds.h"
-#include "ui/CMyPropertyPage.h"
-#include "ui/ControlId.h"
 
 namespace velkaro {
 namespace {
 
-using Tag = std::pair<const char*, const char*>;
-
-struct TagsPage {
-    int dialogId;
-    const char* caption;
-    std::vector<Tag> tags;
-};
-
-const std::vector<TagsPage>& tagPages() {
-    static const std::vector<TagsPage> pages = {
+const std::vector<ui::TagsHelpPage>& tagPages() {
+    static const std::vector<ui::TagsHelpPage> pages = {
         {res::kWwwTagsHostPage,
          "Host",
          {{"IP", "IP address of current host"},
@@ -62,53 +44,20 @@ const std::vector<TagsPage>& tagPages() {
     return pages;
 }
 
-ui::CMyPropertyPage* makePage(const TagsPage& content) {
-    auto* page = new ui::CMyPropertyPage(content.dialogId, QString::fromLatin1(content.caption));
-    auto* layout = new QVBoxLayout(page);
-
-    auto* introduction = new QGroupBox(QStringLiteral("Introduction"), page);
-    auto* introLayout = new QVBoxLayout(introduction);
-    auto* text = new QLabel(
-        QStringLiteral("All these tags are posted to the CGI-script on the webserver. Look at the "
-                       "example ASP and Perl scripts to see how you can use these tags to build "
-                       "network status report pages for your website."),
-        introduction);
-    text->setWordWrap(true);
-    ui::assignControlId(text, res::kWwwTagsIntroduction, QStringLiteral("introduction"));
-    introLayout->addWidget(text);
-    layout->addWidget(introduction);
-
-    auto* tagsBox = new QGroupBox(QStringLiteral("Tags"), page);
-    auto* tagsLayout = new QVBoxLayout(tagsBox);
-    auto* list = new QTreeWidget(tagsBox);
-    ui::assignControlId(list, res::kWwwTagsList, QStringLiteral("tags"));
-    list->setColumnCount(2);
-    list->setHeaderHidden(true);
-    list->setRootIsDecorated(false);
-    for (const auto& [name, meaning] : content.tags) {
-        list->addTopLevelItem(new QTreeWidgetItem(
-            QStringList{QString::fromLatin1(name), QString::fromLatin1(meaning)}));
-    }
-    list->resizeColumnToContents(0);
-    tagsLayout->addWidget(list);
-    layout->addWidget(tagsBox);
-    return page;
+ui::TagsHelpTexts helpTexts() {
+    return {QStringLiteral("WWW Tags Help"),
+            QStringLiteral("Introduction"),
+            QStringLiteral("All these tags are posted to the CGI-script on the webserver. Look at "
+                           "the example ASP and Perl scripts to see how you can use these tags to "
+                           "build network status report pages for your website."),
+            res::kWwwTagsIntroduction,
+            QStringLiteral("Tags"),
+            res::kWwwTagsList};
 }
 
 }  // namespace
 
-CWwwTagsHelpSheet::CWwwTagsHelpSheet(QWidget* owner) : QDialog(owner), tabs_(new QTabWidget(this)) {
-    setWindowTitle(QStringLiteral("WWW Tags Help"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs_);
-    for (const TagsPage& content : tagPages()) {
-        ui::CMyPropertyPage* page = makePage(content);
-        tabs_->addTab(page, page->title());
-        page->initialise();
-    }
-    resize(460, 380);
-}
+CWwwTagsHelpSheet::CWwwTagsHelpSheet(QWidget* owner)
+    : ui::TagsHelpSheet(owner, helpTexts(), tagPages()) {}
 
 }  // namespace velkaro
