@@ -103,7 +103,9 @@ TEST_F(ProcfsTree, RatesAndPercentagesBetweenTwoCollections) {
         {"Processor(_Total)\\% Processor Time", 0, 40},
         {"Processor(0)\\% Processor Time", 0, 20},
         {"Processor(1)\\% Processor Time", 0, 60},
-        {"Memory\\Pages/sec", 0, 35},
+        // Major faults (60) and pages swapped out (40) in 2 s; a page swapped in is one of
+        // the major faults already.
+        {"Memory\\Pages/sec", 0, 50},
         {"PhysicalDisk(1 vda)\\Disk Read Bytes/sec", 0, 2097152},
         {"PhysicalDisk(1 vda)\\Disk Write Bytes/sec", 0, 524288},
         {"PhysicalDisk(1 vda)\\% Disk Read Time", 0, 25},
