@@ -330,6 +330,30 @@ TEST_F(MonitorEngineTest, HostInformationComesFromTheHostsRegistry) {
     EXPECT_EQ(info.boot, state_.bootDate() + " (" + state_.bootTime() + ")");
 }
 
+TEST_F(MonitorEngineTest, AnUnknownInstallationDateStaysEmpty) {
+    // PCP hosts, and machines with neither a root birth time nor an installation trace,
+    // give no date (web1) or, from older stores, a date of 0 (db1).
+    const std::pair<const char*, std::optional<std::uint32_t>> hosts[] = {{"web1", std::nullopt},
+                                                                          {"db1", 0U}};
+    for (const auto& [host, installDate] : hosts) {
+        RegistryValues version;
+        version["CurrentVersion"] = RegistryValue{RegistryValue::Kind::String, 0, 0, "6.1", {}};
+        if (installDate) {
+            version["InstallDate"] =
+                RegistryValue{RegistryValue::Kind::Dword, *installDate, 0, "", {}};
+        }
+        source_.host(*resolver_.resolve(host))
+            .standard()
+            .registryKey("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", version)
+            .registryKey("HARDWARE\\DESCRIPTION\\System", {});
+        connect(host);
+        const HostInformationTexts info = view_.hostInformation();
+        ASSERT_TRUE(info.haveRegistry) << host;
+        EXPECT_EQ(info.windows, "6.1. ()") << host;
+        EXPECT_EQ(info.installed, "") << host << ": not 1 January 1970";
+    }
+}
+
 TEST_F(MonitorEngineTest, AHostWithoutReachableRegistryLeavesTheInformationEmpty) {
     source_.host(kAddress).standard().registryUnreachable();
     connect("web1");

@@ -211,7 +211,8 @@ TEST_F(ProcfsTree, HostRegistryFromTheTree) {
                                 "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", v));
     EXPECT_EQ(v["CurrentVersion"].text, "6.1");
     EXPECT_EQ(v["CurrentBuildNumber"].text, "0-18-amd64");
-    EXPECT_EQ(v["CurrentType"].text, "Debian GNU/Linux 12 (bookworm)");
+    // The distribution as PCP's agent names it, not os-release's PRETTY_NAME.
+    EXPECT_EQ(v["CurrentType"].text, "Debian 12.11");
     ASSERT_TRUE(source->readKey("127.0.0.1", RegistryRoot::LocalMachine,
                                 "HARDWARE\\DESCRIPTION\\System", v));
     EXPECT_EQ(v["SystemBiosDate"].text, "12/03/01");
@@ -225,7 +226,7 @@ TEST_F(ProcfsTree, HostRegistryLeavesOutWhatTheTreeLacks) {
                                 "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", v));
     EXPECT_EQ(v["CurrentVersion"].text, "6.12");
     EXPECT_EQ(v["CurrentBuildNumber"].text, "");
-    EXPECT_EQ(v["CurrentType"].text, "Tiny \"Linux\"");
+    EXPECT_FALSE(v.contains("CurrentType")) << "an os-release alone names no distribution";
     ASSERT_TRUE(source->readKey("127.0.0.1", RegistryRoot::LocalMachine,
                                 "HARDWARE\\DESCRIPTION\\System", v));
     EXPECT_FALSE(v.contains("SystemBiosDate")) << "no firmware date in the tree";

@@ -13,6 +13,7 @@
 #include "platform/perf/CounterPath.h"
 #include "platform/perf/InstanceNames.h"
 #include "platform/perf/PcpMetrics.h"
+#include "platform/perf/SystemFacts.h"
 
 namespace velkaro::perf {
 
@@ -713,7 +714,7 @@ bool PcpSource::hostFacts(const std::string& machine, HostFacts& out) {
         Status ignored = kSuccess;
         if (lookupMetrics(*h, {names[i]}, ignored)) {
             found.push_back(metric(*h, names[i]));
-            targets.push_back(i == 0 ? &out.kernelRelease : &out.prettyName);
+            targets.push_back(i == 0 ? &out.kernelRelease : &out.distribution);
         }
         if (h->lost) return false;
     }
@@ -725,7 +726,9 @@ bool PcpSource::hostFacts(const std::string& machine, HostFacts& out) {
         if (vs->numval != 1) continue;
         pmAtomValue a{};
         if (pmExtractValue(vs->valfmt, &vs->vlist[0], PM_TYPE_STRING, &a, PM_TYPE_STRING) >= 0) {
-            if (a.cp[0] != '\0') *targets[static_cast<std::size_t>(i)] = a.cp;
+            if (a.cp[0] != '\0' && a.cp != system_facts::kUnknownDistribution) {
+                *targets[static_cast<std::size_t>(i)] = a.cp;
+            }
             std::free(a.cp);
         }
     }
