@@ -5,8 +5,8 @@ namespace velkaro::cli {
 std::vector<AddCommand> allCommands() {
     return {
         // One line per subcommand file.
-        addSettingsCommand, addSampleCommand, addTopCommand,
-        addInfoCommand,     addMailCommand,   addWatchCommand,
+        addSettingsCommand,  addSampleCommand, addTopCommand,   addInfoCommand,
+        addInstancesCommand, addMailCommand,   addWatchCommand,
     };
 }
 

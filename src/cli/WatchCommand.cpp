@@ -16,6 +16,7 @@
 #include "app/InstanceLock.h"
 #include "app/Watchman.h"
 #include "cli/CliEngine.h"
+#include "cli/CommandOptions.h"
 #include "cli/Commands.h"
 #include "cli/SampleFormat.h"
 #include "notify/NoticeRunners.h"
@@ -23,12 +24,13 @@
 namespace velkaro::cli {
 namespace {
 
-constexpr int kRefused = 1;
-constexpr int kNothingToWatch = 2;
+constexpr int kRefused = kHostFailed;
+constexpr int kNothingToWatch = kBadInput;
 
 struct WatchOptions {
     std::string host;
     std::string source = "auto";
+    InstanceOptions instances;
 };
 
 void complain(const std::string& message) {
@@ -132,9 +134,23 @@ int runWatch(const Context& context, const WatchOptions& options) {
     LinePrinter printer;
     const int observer = cli.log->subscribe(
         [&printer](const LoggedEvent& event) { printer.print(EventLog::lineFor(event)); });
+    cli.engine->setChosenInstances(options.instances.names());
+    std::string lastAddress;  // the monitoring thread's own
+    std::atomic<bool> refused{false};
     cli.view.onSample = [&](const SamplePresentation& shown) {
         const MonitorSnapshot now = cli.state.snapshot();
-        printer.print(sampleLine(now.hostName, now.hostAddress, shown));
+        // A chosen instance a host lacks: one host is refused, the host list goes on.
+        if (now.hostAddress != lastAddress) {
+            lastAddress = now.hostAddress;
+            for (const std::string& line : unmatchedChoices(cli, now.hostName, options.instances)) {
+                complain(line);
+                refused = refused || !useHostList;
+            }
+        }
+        if (!refused) {
+            printer.print(sampleLine(now.hostName, now.hostAddress, shown));
+        }
+        cli.view.wake();
     };
     cli.log->write(EventCategory::Information, "Log started");
 
@@ -145,7 +161,7 @@ int runWatch(const Context& context, const WatchOptions& options) {
         cli.engine->startConnection(options.host);
     }
     cli.view.runUntil([&] {
-        if (signals.received()) {
+        if (signals.received() || refused) {
             return true;
         }
         // Watching one host: nothing reconnects it once its connection failed or ended.
@@ -160,7 +176,7 @@ int runWatch(const Context& context, const WatchOptions& options) {
     cli.engine->stop();
     cli.log->write(EventCategory::Information, "Log ended");
     cli.log->unsubscribe(observer);
-    return lost ? kRefused : 0;
+    return refused ? kBadInput : lost ? kRefused : 0;
 }
 
 }  // namespace
@@ -171,9 +187,10 @@ void addWatchCommand(CLI::App& app, Context& context) {
         "watch",
         "Run the engine from the stored settings: the host list (or HOST), the rules with "
         "their e-mail notices and the event log, until interrupted");
-    cmd->add_option("host", options->host, "Watch this host instead of the host list");
+    addHostArgument(*cmd, options->host, false, "Watch this host instead of the host list");
     cmd->add_option("--source", options->source, "Where counters come from: auto, procfs or pcp")
         ->check(CLI::IsMember({"auto", "procfs", "pcp"}));
+    addInstanceOptions(*cmd, options->instances);
     cmd->callback([&context, options] { context.exitCode = runWatch(context, *options); });
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,11 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         return test::runCli(all, env);
     }
+    // A folder of its own for the single-instance lock, so that no other watch refuses it.
+    std::string runtime() {
+        std::filesystem::create_directories(dir_ / "runtime");
+        return (dir_ / "runtime").string();
+    }
     SilentPmcd pmcd_;
     test::TempDir dir_;
 };
@@ -113,10 +119,11 @@ TEST_F(PcpSilentHost, TheDefaultConnectTimeOutIsThreeSeconds) {
 }
 
 TEST_F(PcpSilentHost, WatchEndsWithinHalfASecondOfSigtermWhileConnecting) {
-    test::BackgroundProcess watch(test::cliArgv({"--config-dir", dir_.path().string(), "watch",
-                                                 "127.0.0.1", "--source", "pcp"}),
-                                  {pmcd_.portVariable(), "PMCD_CONNECT_TIMEOUT=60"}, dir_.path(),
-                                  "watch");
+    test::BackgroundProcess watch(
+        test::cliArgv(
+            {"--config-dir", dir_.path().string(), "watch", "127.0.0.1", "--source", "pcp"}),
+        {pmcd_.portVariable(), "PMCD_CONNECT_TIMEOUT=60", "XDG_RUNTIME_DIR=" + runtime()},
+        dir_.path(), "watch");
     ASSERT_TRUE(watch.started());
     // Once it has connected, it waits for a greeting that never comes.
     ASSERT_TRUE(test::waitUntil([&] { return pmcd_.accepted() >= 1; })) << watch.err();

@@ -108,6 +108,31 @@ TEST_F(MonitorEngineTest, ProcessorAndDiskBoxesShowOnlyAllForASingleInstance) {
     EXPECT_EQ(engine_.boxContents(InstanceBox::Processor), (BoxContents{{"0", "1", "All"}, 2}));
 }
 
+TEST_F(MonitorEngineTest, InstancesChosenByNameAreWatchedFromTheFirstSample) {
+    source_.host(kAddress)
+        .standard()
+        .counter("Processor", "1", "% Processor Time", {77})
+        .counter("Network Interface", "lo (Loopback)", "Bytes Received/sec", {204800});
+    source_.host("10.0.0.8").standard();
+    // The loopback, which the network box leaves out, is chosen all the same; case ignored.
+    engine_.setChosenInstances({"1", "", "LO (loopback)"});
+    connect("web1");
+    ASSERT_GE(view_.sampleCount(), 1U);
+    EXPECT_EQ(view_.samples().front().cpuLoad, "77");
+    EXPECT_EQ(view_.samples().front().netReceive, "200");
+    EXPECT_EQ(engine_.boxContents(InstanceBox::Processor), (BoxContents{{"0", "1", "All"}, 1}));
+    EXPECT_TRUE(engine_.unmatchedChoices().empty());
+    EXPECT_EQ(engine_.choosableInstances(InstanceBox::Network),
+              (std::vector<std::string>{"eth0", "lo (Loopback)"}));
+
+    // Names a host lacks leave its counters as they would be.
+    engine_.setChosenInstances({"7", "9 sdz", ""});
+    connect("db1");
+    EXPECT_EQ(engine_.unmatchedChoices(),
+              (std::vector<InstanceBox>{InstanceBox::Processor, InstanceBox::Disk}));
+    EXPECT_EQ(view_.samples().back().cpuLoad, "12") << "all processors";
+}
+
 TEST_F(MonitorEngineTest, AHostWithoutNetworkObjectGivesZeroNetworkValues) {
     source_.host(kAddress).standard();
     // A host declared without the Network Interface object.

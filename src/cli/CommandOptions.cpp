@@ -1,0 +1,100 @@
+#include "cli/CommandOptions.h"
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+
+#include "cli/CliEngine.h"
+#include "platform/text/NoCase.h"
+
+namespace velkaro::cli {
+
+namespace {
+
+constexpr InstanceBox kBoxes[] = {InstanceBox::Processor, InstanceBox::Disk, InstanceBox::Network};
+
+const char* boxNoun(InstanceBox box) {
+    switch (box) {
+        case InstanceBox::Processor:
+            return "processor";
+        case InstanceBox::Disk:
+            return "disk";
+        case InstanceBox::Network:
+            break;
+    }
+    return "network interface";
+}
+
+}  // namespace
+
+const char* optionWord(InstanceBox box) {
+    switch (box) {
+        case InstanceBox::Processor:
+            return "cpu";
+        case InstanceBox::Disk:
+            return "disk";
+        case InstanceBox::Network:
+            break;
+    }
+    return "net";
+}
+
+void addHostArgument(CLI::App& cmd, std::string& host, bool required,
+                     const std::string& description) {
+    CLI::Option* option = cmd.add_option("host", host, description);
+    option->check(CLI::Validator(
+        [](const std::string& text) {
+            return text.empty() ? std::string("HOST is empty: give a host name or an IPv4 address")
+                                : std::string();
+        },
+        "HOST"));
+    if (required) {
+        option->required();
+    }
+}
+
+void addInstanceOptions(CLI::App& cmd, InstanceOptions& options) {
+    std::string* const targets[] = {&options.cpu, &options.disk, &options.net};
+    for (InstanceBox box : kBoxes) {
+        cmd.add_option(fmt::format("--{}", optionWord(box)),
+                       *targets[static_cast<std::size_t>(box)],
+                       fmt::format("Watch this {} (a name that `velkaro-cli instances HOST` lists)",
+                                   boxNoun(box)))
+            ->check(CLI::Validator(
+                [](const std::string& text) {
+                    return text.empty() ? std::string("the name is empty") : std::string();
+                },
+                "NAME"));
+    }
+}
+
+std::vector<std::string> unmatchedChoices(const CliEngine& cli, const std::string& host,
+                                          const InstanceOptions& options) {
+    const InstanceNames names = options.names();
+    std::vector<std::string> lines;
+    for (InstanceBox box : cli.engine->unmatchedChoices()) {
+        lines.push_back(fmt::format("{} has no {} \"{}\" (velkaro-cli instances {} lists them)",
+                                    host, boxNoun(box), names[static_cast<std::size_t>(box)],
+                                    host));
+    }
+    return lines;
+}
+
+std::string watchedInstance(const CliEngine& cli, InstanceBox box, const InstanceOptions& options) {
+    const std::string chosen = options.names()[static_cast<std::size_t>(box)];
+    if (!chosen.empty()) {
+        const std::vector<std::string> names = cli.engine->choosableInstances(box);
+        const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+            return equalNoCase(n, chosen);
+        });
+        if (found != names.end()) {
+            return *found;
+        }
+    }
+    const BoxContents contents = cli.engine->boxContents(box);
+    const auto row = static_cast<std::size_t>(contents.selected);
+    return contents.selected >= 0 && row < contents.items.size() ? contents.items[row] : "";
+}
+
+}  // namespace velkaro::cli
