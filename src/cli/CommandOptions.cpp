@@ -7,6 +7,7 @@
 
 #include "cli/CliEngine.h"
 #include "platform/text/NoCase.h"
+#include "platform/text/PrintableText.h"
 
 namespace velkaro::cli {
 
@@ -74,9 +75,10 @@ std::vector<std::string> unmatchedChoices(const CliEngine& cli, const std::strin
     const InstanceNames names = options.names();
     std::vector<std::string> lines;
     for (InstanceBox box : cli.engine->unmatchedChoices()) {
-        lines.push_back(fmt::format("{} has no {} \"{}\" (velkaro-cli instances {} lists them)",
-                                    host, boxNoun(box), names[static_cast<std::size_t>(box)],
-                                    host));
+        const std::string shownHost = printableText(host);
+        lines.push_back(fmt::format(
+            "{} has no {} \"{}\" (velkaro-cli instances {} lists them)", shownHost, boxNoun(box),
+            printableText(names[static_cast<std::size_t>(box)]), shownHost));
     }
     return lines;
 }

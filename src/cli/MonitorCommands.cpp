@@ -14,6 +14,7 @@
 #include "monitor/BoxModel.h"
 #include "monitor/HostInformation.h"
 #include "platform/text/NoCase.h"
+#include "platform/text/PrintableText.h"
 
 namespace velkaro::cli {
 
@@ -177,9 +178,12 @@ int runInfo(const Context& context, const InfoOptions& o) {
     fmt::print("Version:    {}\n", info.windows);
     fmt::print("Installed:  {}\n", info.installed);
     fmt::print("BIOS:       {}\n", info.bios);
-    fmt::print("Processor:  {}\n", watchedInstance(cli, InstanceBox::Processor, o.instances));
-    fmt::print("Disk:       {}\n", watchedInstance(cli, InstanceBox::Disk, o.instances));
-    fmt::print("Network:    {}\n", watchedInstance(cli, InstanceBox::Network, o.instances));
+    fmt::print("Processor:  {}\n",
+               printableText(watchedInstance(cli, InstanceBox::Processor, o.instances)));
+    fmt::print("Disk:       {}\n",
+               printableText(watchedInstance(cli, InstanceBox::Disk, o.instances)));
+    fmt::print("Network:    {}\n",
+               printableText(watchedInstance(cli, InstanceBox::Network, o.instances)));
     return 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/text/PrintableText.h"
+
 namespace velkaro::cli {
 
 std::string sampleLine(const std::string& host, const std::string& address,
@@ -59,7 +61,7 @@ std::string instancesText(const InstanceLists& lists) {
     std::string out;
     for (const auto& [option, names] : lists) {
         for (const std::string& name : names) {
-            out += fmt::format("{:<5} {}\n", option, name);
+            out += fmt::format("{:<5} {}\n", option, printableText(name));
         }
     }
     return out;
