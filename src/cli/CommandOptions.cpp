@@ -13,32 +13,22 @@ namespace velkaro::cli {
 
 namespace {
 
-constexpr InstanceBox kBoxes[] = {InstanceBox::Processor, InstanceBox::Disk, InstanceBox::Network};
+// The option and the noun of each box, in the order of InstanceBox.
+struct BoxWords {
+    const char* option;
+    const char* noun;
+};
+constexpr BoxWords kBoxWords[] = {
+    {"cpu", "processor"}, {"disk", "disk"}, {"net", "network interface"}};
 
-const char* boxNoun(InstanceBox box) {
-    switch (box) {
-        case InstanceBox::Processor:
-            return "processor";
-        case InstanceBox::Disk:
-            return "disk";
-        case InstanceBox::Network:
-            break;
-    }
-    return "network interface";
+const BoxWords& wordsOf(InstanceBox box) {
+    return kBoxWords[static_cast<std::size_t>(box)];
 }
 
 }  // namespace
 
 const char* optionWord(InstanceBox box) {
-    switch (box) {
-        case InstanceBox::Processor:
-            return "cpu";
-        case InstanceBox::Disk:
-            return "disk";
-        case InstanceBox::Network:
-            break;
-    }
-    return "net";
+    return wordsOf(box).option;
 }
 
 void addHostArgument(CLI::App& cmd, std::string& host, bool required,
@@ -57,11 +47,11 @@ void addHostArgument(CLI::App& cmd, std::string& host, bool required,
 
 void addInstanceOptions(CLI::App& cmd, InstanceOptions& options) {
     std::string* const targets[] = {&options.cpu, &options.disk, &options.net};
-    for (InstanceBox box : kBoxes) {
+    for (InstanceBox box : kInstanceBoxes) {
         cmd.add_option(fmt::format("--{}", optionWord(box)),
                        *targets[static_cast<std::size_t>(box)],
                        fmt::format("Watch this {} (a name that `velkaro-cli instances HOST` lists)",
-                                   boxNoun(box)))
+                                   wordsOf(box).noun))
             ->check(CLI::Validator(
                 [](const std::string& text) {
                     return text.empty() ? std::string("the name is empty") : std::string();
@@ -77,8 +67,8 @@ std::vector<std::string> unmatchedChoices(const CliEngine& cli, const std::strin
     for (InstanceBox box : cli.engine->unmatchedChoices()) {
         const std::string shownHost = printableText(host);
         lines.push_back(fmt::format(
-            "{} has no {} \"{}\" (velkaro-cli instances {} lists them)", shownHost, boxNoun(box),
-            printableText(names[static_cast<std::size_t>(box)]), shownHost));
+            "{} has no {} \"{}\" (velkaro-cli instances {} lists them)", shownHost,
+            wordsOf(box).noun, printableText(names[static_cast<std::size_t>(box)]), shownHost));
     }
     return lines;
 }

@@ -14,6 +14,9 @@ namespace velkaro::cli {
 
 class CliEngine;
 
+inline constexpr InstanceBox kInstanceBoxes[] = {InstanceBox::Processor, InstanceBox::Disk,
+                                                 InstanceBox::Network};
+
 // Exit codes of the monitoring commands: 1 the host could not be watched, 2 bad input.
 inline constexpr int kHostFailed = 1;
 inline constexpr int kBadInput = 2;

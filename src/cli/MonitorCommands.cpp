@@ -20,8 +20,6 @@ namespace velkaro::cli {
 
 namespace {
 
-constexpr InstanceBox kBoxes[] = {InstanceBox::Processor, InstanceBox::Disk, InstanceBox::Network};
-
 void complain(const std::string& command, const std::string& message) {
     fmt::print(stderr, "velkaro-cli {}: {}\n", command, message);
     std::fflush(stderr);
@@ -203,7 +201,7 @@ int runInstances(const Context& context, const InstancesOptions& o) {
         return rc;
     }
     std::vector<std::pair<std::string, std::vector<std::string>>> lists;
-    for (InstanceBox box : kBoxes) {
+    for (InstanceBox box : kInstanceBoxes) {
         lists.emplace_back(optionWord(box), cli.engine->choosableInstances(box));
     }
     if (o.format == "json") {

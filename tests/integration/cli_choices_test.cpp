@@ -16,6 +16,7 @@
 
 #include "support/BackgroundProcess.h"
 #include "support/Drive.h"
+#include "support/LoopbackListener.h"
 #include "support/Subprocess.h"
 #include "support/TempDir.h"
 
@@ -29,21 +30,17 @@ using testing::HasSubstr;
 class LoopbackTraffic {
 public:
     LoopbackTraffic() {
-        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const test::LoopbackListener listener = test::listenOnLoopback(1);
+        if (listener.fd < 0) return;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        auto* address = reinterpret_cast<sockaddr*>(&a);
-        if (::bind(listener, address, size) != 0 || ::listen(listener, 1) != 0 ||
-            ::getsockname(listener, address, &size) != 0) {
-            ::close(listener);
-            return;
-        }
+        a.sin_port = htons(static_cast<std::uint16_t>(listener.port));
         sender_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(sender_, address, size) == 0)
-            receiver_ = ::accept(listener, nullptr, nullptr);
-        ::close(listener);
+        if (::connect(sender_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            receiver_ = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+        }
+        ::close(listener.fd);
         reader_ = std::jthread([this](std::stop_token stop) { drain(stop); });
         writer_ = std::jthread([this](std::stop_token stop) { fill(stop); });
     }

@@ -1,9 +1,7 @@
 // A "pmcd" that accepts connections and never answers: libpcp alone would wait 10 s for its
 // greeting, whatever PMCD_CONNECT_TIMEOUT says. The stated limits hold instead, and a
 // program asked to stop meanwhile ends at once.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include "platform/time/ThreadStop.h"
 #include "support/BackgroundProcess.h"
 #include "support/Drive.h"
+#include "support/LoopbackListener.h"
 #include "support/Subprocess.h"
 #include "support/TempDir.h"
 
@@ -33,17 +32,10 @@ using std::chrono::steady_clock;
 class SilentPmcd {
 public:
     SilentPmcd() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        auto* address = reinterpret_cast<sockaddr*>(&a);
-        if (::bind(listener_, address, size) != 0 || ::listen(listener_, 16) != 0 ||
-            ::getsockname(listener_, address, &size) != 0) {
-            return;
-        }
-        port_ = ntohs(a.sin_port);
+        const test::LoopbackListener listener = test::listenOnLoopback();
+        listener_ = listener.fd;
+        if (listener_ < 0) return;
+        port_ = listener.port;
         thread_ = std::jthread([this] {
             for (;;) {
                 const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -137,13 +129,14 @@ TEST_F(PcpSilentHost, WatchEndsWithinHalfASecondOfSigtermWhileConnecting) {
 }
 
 TEST_F(PcpSilentHost, AThreadAskedToStopLeavesTheConnectionToFinishAlone) {
-    ::setenv("PMCD_PORT", std::to_string(pmcd_.port()).c_str(), 1);
+    // The port in the host's name: libpcp reads PMCD_PORT only once in a process.
+    const std::string silent = "127.0.0.1:" + std::to_string(pmcd_.port());
     ::setenv("PMCD_CONNECT_TIMEOUT", "60", 1);
     auto source = std::make_unique<perf::PcpSource>();
     std::atomic<perf::Status> status{perf::kSuccess};
     std::jthread monitor([&](std::stop_token stop) {
         const ThreadStopScope scope(stop);
-        status = source->connectMachine("127.0.0.1");
+        status = source->connectMachine(silent);
     });
     ASSERT_TRUE(test::waitUntil([&] { return pmcd_.accepted() >= 1; }));
     const auto start = steady_clock::now();
@@ -156,7 +149,7 @@ TEST_F(PcpSilentHost, AThreadAskedToStopLeavesTheConnectionToFinishAlone) {
     source.reset();
     ::setenv("PMCD_CONNECT_TIMEOUT", "1", 1);  // the new source's own wait
     perf::PcpSource again;
-    EXPECT_EQ(again.connectMachine("127.0.0.1"), perf::PDH_CANNOT_CONNECT_MACHINE);
+    EXPECT_EQ(again.connectMachine(silent), perf::PDH_CANNOT_CONNECT_MACHINE);
 }
 
 }  // namespace

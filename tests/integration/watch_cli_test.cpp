@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "integration/mail_smtp_sink.h"
+#include "support/BackgroundProcess.h"
 #include "support/Drive.h"
 #include "support/Subprocess.h"
 #include "support/TempDir.h"
@@ -27,61 +28,16 @@ class BackgroundCli {
 public:
     BackgroundCli(const std::vector<std::string>& args, const std::vector<std::string>& env,
                   const std::filesystem::path& folder)
-        : out_(folder / "watch.out"), err_(folder / "watch.err") {
-        std::vector<std::string> argv{VELKARO_CLI_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> environment;
-        for (char** e = environ; *e != nullptr; ++e) {
-            environment.emplace_back(*e);
-        }
-        environment.insert(environment.end(), env.begin(), env.end());
-        std::vector<char*> argp;
-        for (std::string& a : argv) argp.push_back(a.data());
-        argp.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~BackgroundCli() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
+        : process_(test::cliArgv(args), env, folder, "watch") {}
 
-    [[nodiscard]] std::string out() const {
-        return std::filesystem::exists(out_) ? test::readFile(out_) : "";
-    }
-    [[nodiscard]] std::string err() const {
-        return std::filesystem::exists(err_) ? test::readFile(err_) : "";
-    }
+    [[nodiscard]] std::string out() const { return process_.out(); }
+    [[nodiscard]] std::string err() const { return process_.err(); }
 
     // Sends `signal` and waits for the exit; the exit code, or -1 when it did not exit.
-    int stop(int signal) {
-        if (pid_ <= 0) {
-            return -1;
-        }
-        ::kill(pid_, signal);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int stop(int signal) { return process_.stop(signal).exitCode; }
 
 private:
-    std::filesystem::path out_;
-    std::filesystem::path err_;
-    pid_t pid_ = -1;
+    test::BackgroundProcess process_;
 };
 
 // Waits in real time, at most a minute, for another process to get somewhere: the first
