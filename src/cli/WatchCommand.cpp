@@ -20,6 +20,7 @@
 #include "cli/Commands.h"
 #include "cli/SampleFormat.h"
 #include "notify/NoticeRunners.h"
+#include "platform/time/ThreadStop.h"
 
 namespace velkaro::cli {
 namespace {
@@ -75,6 +76,7 @@ public:
             while (!stop.stop_requested()) {
                 if (sigtimedwait(&set_, nullptr, &step) > 0) {
                     received_ = true;
+                    stopping_.request_stop();
                     view.wake();
                     return;
                 }
@@ -82,11 +84,15 @@ public:
         });
     }
     [[nodiscard]] bool received() const { return received_.load(); }
+    // Stopped by the signal: a wait of the main thread inside a platform call (the host
+    // information read through PCP) ends with it.
+    [[nodiscard]] std::stop_token token() const { return stopping_.get_token(); }
 
 private:
     sigset_t set_{};
     sigset_t previous_{};
     std::atomic<bool> received_{false};
+    std::stop_source stopping_;
     std::jthread thread_;
 };
 
@@ -160,6 +166,7 @@ int runWatch(const Context& context, const WatchOptions& options) {
     if (!useHostList) {
         cli.engine->startConnection(options.host);
     }
+    const ThreadStopScope stopScope(signals.token());
     cli.view.runUntil([&] {
         if (signals.received() || refused) {
             return true;
