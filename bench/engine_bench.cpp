@@ -11,10 +11,10 @@
 #include "base/Prompt.h"
 #include "base/TrayNotices.h"
 #include "monitor/MonitorEngine.h"
-#include "support/FakeResolver.h"
 #include "platform/perf/ProcfsSource.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
+#include "support/FakeResolver.h"
 
 namespace velkaro {
 namespace {

@@ -10,12 +10,14 @@ PACKAGES=(
   libfmt-dev nlohmann-json3-dev libcli11-dev libcurl4-openssl-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-multimedia-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libgl1-mesa-dev libxkbcommon-dev
+  libgl1-mesa-dev libxkbcommon-dev libxcb1-dev
   pcp libpcp3-dev
+  libidn2-dev
   python3 python3-aiosmtpd lighttpd
   iproute2 procps
-  xvfb xauth x11-apps imagemagick trayer
+  xvfb xauth x11-apps x11-utils imagemagick trayer openbox xdotool wmctrl
   espeak-ng sox
+  libpulse-dev pulseaudio pulseaudio-utils dbus-daemon
 )
 
 SUDO=""

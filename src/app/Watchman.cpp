@@ -16,7 +16,8 @@ Watchman::Watchman(Deps deps)
       evaluator_({deps.clock, rules_, deps.resolver, deps.state, deps.log, dispatcher_,
                   deps.settings.rules.rulesActive}),
       robin_({deps.clock, hosts_, deps.settings.hosts.hostListActive,
-              deps.settings.hosts.hostListInterval, deps.state}) {
+              deps.settings.hosts.hostListInterval, deps.state}),
+      website_({deps.clock, deps.settings, deps.state, deps.log}) {
     d_.engine.setHostListSelections(hostListSelections(hosts_));
 }
 
@@ -26,6 +27,7 @@ Watchman::~Watchman() {
 
 void Watchman::start(bool hostList) {
     evaluator_.start();
+    website_.Start();
     if (hostList) {
         robin_.start(*this);
     }
@@ -33,8 +35,9 @@ void Watchman::start(bool hostList) {
 
 void Watchman::stop() {
     robin_.stop();
+    website_.stop();
     evaluator_.stop();
-    dispatcher_.waitIdle();
+    dispatcher_.stopAll();
 }
 
 void Watchman::postRoundRobin(RoundRobinMessage kind, int seconds, const std::string& currentText) {

@@ -9,6 +9,7 @@
 #include "notify/NotificationDispatcher.h"
 #include "rules/RuleEvaluator.h"
 #include "rules/RuleStore.h"
+#include "web/WebsiteUpdater.h"
 
 namespace velkaro {
 
@@ -24,7 +25,8 @@ class Resolver;
 }
 
 // The workers that run beside the monitoring engine for the whole run: the host-list
-// round-robin, the rule evaluator and the dispatcher of their notices. The desktop program
+// round-robin, the rule evaluator and the dispatcher of their notices, and the website
+// update. The desktop program
 // and `velkaro-cli watch` build the same set; the round-robin's messages reach the engine
 // through the view's own thread, as the window's posted messages do.
 class Watchman final : private RoundRobinOwner {
@@ -47,13 +49,16 @@ public:
     Watchman(const Watchman&) = delete;
     Watchman& operator=(const Watchman&) = delete;
 
-    // Starts the rule evaluator and, with `hostList`, the round-robin (which itself waits
-    // while HostListActive is 0).
+    // Starts the rule evaluator, the website update (which itself waits while Active is 0)
+    // and, with `hostList`, the round-robin (which itself waits while HostListActive is 0).
     void start(bool hostList);
-    // Stops the round-robin and the evaluator and waits for notices still being sent.
+    // Stops the round-robin, the evaluator and the notices still running (a mail being
+    // sent ends at once, with its Problem event) and waits for them.
     void stop();
 
     [[nodiscard]] HostListStore& hosts() { return hosts_; }
+    // The rules and the global triggers are read again before the evaluator's next pass.
+    void requestRulesReload() { evaluator_.requestReload(); }
 
 private:
     void postRoundRobin(RoundRobinMessage kind, int seconds,
@@ -65,6 +70,7 @@ private:
     NotificationDispatcher dispatcher_;
     RuleEvaluator evaluator_;
     HostRoundRobin robin_;
+    WebsiteUpdater website_;
 };
 
 }  // namespace velkaro

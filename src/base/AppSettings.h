@@ -17,7 +17,8 @@ namespace velkaro {
 inline constexpr std::string_view kExampleSmtpHost = "smtp.example.com";
 inline constexpr std::uint32_t kDefaultSmtpPort = 25;
 inline constexpr std::string_view kExampleFromEmail = "admin@example.com";
-inline constexpr std::string_view kExampleScriptUrl = "http://www.example.com/cgi-bin/script.pl";
+// Without a scheme: the host, then the path (the WWW page refuses "http:" and "//").
+inline constexpr std::string_view kExampleScriptUrl = "www.example.com/cgi-bin/script.pl";
 
 // The in-memory settings, loaded once at start-up and afterwards changed only by the
 // dialogs that own them. Worker threads read the fields without a lock: numbers are

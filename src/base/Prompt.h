@@ -4,7 +4,8 @@
 
 namespace velkaro {
 
-enum class PromptIcon { Error, Warning, Information, Question };
+// None: a message box without an icon.
+enum class PromptIcon { Error, Warning, Information, Question, None };
 enum class PromptButtons { Ok, OkCancel, YesNo };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 

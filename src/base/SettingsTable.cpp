@@ -53,7 +53,10 @@ struct Trigger {
 
 template <class Place, class Field>
 constexpr FieldAccess<Field> accessTo() {
-    return {&Place::template of<AppSettings>, &Place::template of<const AppSettings>};
+    // Lambdas with spelled-out return types: every compiler turns them into the plain
+    // function pointers the table holds.
+    return {[](AppSettings& s) -> Field& { return Place::of(s); },
+            [](const AppSettings& s) -> const Field& { return Place::of(s); }};
 }
 
 template <class Place>

@@ -16,8 +16,9 @@ public:
     virtual void setTooltip(const std::string& text) = 0;
     virtual void showBalloon(const std::string& text, const std::string& title, BalloonIcon icon,
                              int timeoutSeconds) = 0;
-    // Flashes the icon between its frames (the visual notice); `on` false stops it.
-    virtual void animate(bool on) = 0;
+    // Flashes the icon through its frames, 100 ms a frame, for `durationSeconds` (the
+    // visual notice); where the desktop has no tray, nothing flashes.
+    virtual void flash(int durationSeconds) = 0;
 };
 
 // For programs without a tray.
@@ -25,7 +26,7 @@ class NoTray final : public TrayNotices {
 public:
     void setTooltip(const std::string&) override {}
     void showBalloon(const std::string&, const std::string&, BalloonIcon, int) override {}
-    void animate(bool) override {}
+    void flash(int) override {}
 };
 
 }  // namespace velkaro

@@ -29,7 +29,18 @@ CliEngine::~CliEngine() {
     engine->stop();
 }
 
+bool CliEngine::settingsUsable() {
+    const std::string problem = store->problem();
+    if (!problem.empty()) {
+        prompt.show(problem, PromptIcon::Error, PromptButtons::Ok);
+    }
+    return problem.empty();
+}
+
 int CliEngine::run(const std::string& host, const std::function<bool()>& done) {
+    if (!settingsUsable()) {
+        return 1;
+    }
     bool failed = false;
     engine->startConnection(host);
     view.runUntil([&] {

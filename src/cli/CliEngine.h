@@ -38,8 +38,13 @@ public:
     std::unique_ptr<EventLog> log;
     std::unique_ptr<MonitorEngine> engine;
 
+    // False, after saying why on stderr, when the settings file cannot be used (not a
+    // regular file, a symbolic link, a folder of another user): the command refuses then.
+    bool settingsUsable();
+
     // Connects to `host` and runs until `done()` is true or the connection failed or was
-    // lost; returns 0 when `done()` was reached, 1 otherwise.
+    // lost; returns 0 when `done()` was reached, 1 otherwise (also when the settings
+    // cannot be used).
     int run(const std::string& host, const std::function<bool()>& done);
 };
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/text/PrintableText.h"
+
 namespace velkaro::cli {
 
 void CliView::showStatus(const std::string& text) {
@@ -80,7 +82,8 @@ bool CliView::runUntil(const std::function<bool()>& done) {
 }
 
 PromptAnswer CliPrompt::show(std::string_view text, PromptIcon, PromptButtons buttons) {
-    fmt::print(stderr, "velkaro-cli: {}\n", text);
+    // Messages carry host names, which must not reach the terminal as control characters.
+    fmt::print(stderr, "velkaro-cli: {}\n", printableText(text));
     std::fflush(stderr);
     switch (buttons) {
         case PromptButtons::Ok:

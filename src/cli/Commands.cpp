@@ -6,7 +6,7 @@ std::vector<AddCommand> allCommands() {
     return {
         // One line per subcommand file.
         addSettingsCommand,  addSampleCommand, addTopCommand,   addInfoCommand,
-        addInstancesCommand, addMailCommand,   addWatchCommand,
+        addInstancesCommand, addMailCommand,   addWatchCommand, addLogCommand,
     };
 }
 

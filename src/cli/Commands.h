@@ -29,5 +29,6 @@ void addInfoCommand(CLI::App& app, Context& context);
 void addInstancesCommand(CLI::App& app, Context& context);
 void addMailCommand(CLI::App& app, Context& context);
 void addWatchCommand(CLI::App& app, Context& context);
+void addLogCommand(CLI::App& app, Context& context);
 
 }  // namespace velkaro::cli

@@ -15,6 +15,7 @@
 #include "cli/Commands.h"
 #include "mail/NotificationMail.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/text/PrintableText.h"
 
 namespace velkaro::cli {
 
@@ -34,18 +35,23 @@ void complain(const std::string& message) {
     std::fputs(fmt::format("velkaro-cli mail: {}\n", message).c_str(), stderr);
 }
 
-// A server's reply as it can go to a terminal: its lines on lines of their own, other
-// control characters shown as "?".
-std::string printable(const std::string& reply) {
+// A server's reply as it can go to a terminal: its lines on lines of their own, control
+// characters shown as "?".
+std::string printable(std::string_view reply) {
     std::string out;
-    for (std::size_t i = 0; i < reply.size(); ++i) {
-        const auto c = static_cast<unsigned char>(reply[i]);
-        if (c == '\r' && i + 1 < reply.size() && reply[i + 1] == '\n') {
-            continue;
+    for (;;) {
+        const std::size_t end = reply.find('\n');
+        std::string_view line = reply.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
         }
-        out.push_back(c == '\n' ? '\n' : (c < 32 || c == 127) ? '?' : reply[i]);
+        out += printableText(line);
+        if (end == std::string_view::npos) {
+            return out;
+        }
+        out += '\n';
+        reply.remove_prefix(end + 1);
     }
-    return out;
 }
 
 std::optional<std::string> readBody(const std::string& file) {
@@ -62,6 +68,10 @@ std::optional<std::string> readBody(const std::string& file) {
 int runMail(const Context& context, const MailArgs& args) {
     RegistryStore store(RegistryStore::chooseFolder(context.configDir));
     store.setReadOnly(true);  // sending a message changes no setting
+    if (const std::string problem = store.problem(); !problem.empty()) {
+        complain(problem);
+        return kFailed;
+    }
     AppSettings settings;
     settings.load(store);
 

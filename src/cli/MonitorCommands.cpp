@@ -170,18 +170,18 @@ int runInfo(const Context& context, const InfoOptions& o) {
         return kBadInput;
     }
     const MonitorSnapshot snap = cli.state.snapshot();
-    fmt::print("Host:       {} ({})\n", snap.hostName, snap.hostAddress);
-    fmt::print("Boottime:   {}\n", info.boot);
+    // The texts come from the host: each stays on its line.
+    const auto shown = [](const std::string& text) { return printableText(text); };
+    fmt::print("Host:       {} ({})\n", shown(snap.hostName), shown(snap.hostAddress));
+    fmt::print("Boottime:   {}\n", shown(info.boot));
     fmt::print("Uptime:     {}\n", uptimeText(snap.uptime));
-    fmt::print("Version:    {}\n", info.windows);
-    fmt::print("Installed:  {}\n", info.installed);
-    fmt::print("BIOS:       {}\n", info.bios);
+    fmt::print("Version:    {}\n", shown(info.windows));
+    fmt::print("Installed:  {}\n", shown(info.installed));
+    fmt::print("BIOS:       {}\n", shown(info.bios));
     fmt::print("Processor:  {}\n",
-               printableText(watchedInstance(cli, InstanceBox::Processor, o.instances)));
-    fmt::print("Disk:       {}\n",
-               printableText(watchedInstance(cli, InstanceBox::Disk, o.instances)));
-    fmt::print("Network:    {}\n",
-               printableText(watchedInstance(cli, InstanceBox::Network, o.instances)));
+               shown(watchedInstance(cli, InstanceBox::Processor, o.instances)));
+    fmt::print("Disk:       {}\n", shown(watchedInstance(cli, InstanceBox::Disk, o.instances)));
+    fmt::print("Network:    {}\n", shown(watchedInstance(cli, InstanceBox::Network, o.instances)));
     return 0;
 }
 

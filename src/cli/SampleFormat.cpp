@@ -13,8 +13,8 @@ std::string sampleLine(const std::string& host, const std::string& address,
     std::string line = fmt::format(
         "{} ({})  cpu {}%  processes {}  threads {}  memory {} MB  pages {}/s  pagefile {}%  "
         "disk read {} write {} total {} kB/s",
-        host, address, p.cpuLoad, p.processes, p.threads, p.memUsed, p.memPages, p.memPagefile,
-        p.diskRead, p.diskWrite, p.diskTotal);
+        printableText(host), printableText(address), p.cpuLoad, p.processes, p.threads, p.memUsed,
+        p.memPages, p.memPagefile, p.diskRead, p.diskWrite, p.diskTotal);
     if (p.hasNetwork) {
         line +=
             fmt::format("  net in {} out {} total {} kB/s", p.netReceive, p.netSend, p.netTotal);
@@ -39,9 +39,10 @@ std::string sampleJson(const MonitorSnapshot& s, bool averages) {
 
 std::string top10Text(const std::string& metric,
                       const std::vector<std::pair<std::string, std::int64_t>>& rows) {
-    std::string out = fmt::format("Top 10 by {}\n", metric);
+    // Process names are whatever the processes chose: one row stays one line.
+    std::string out = fmt::format("Top 10 by {}\n", printableText(metric));
     for (const auto& [name, value] : rows) {
-        out += fmt::format("{:>12}  {}\n", value, name);
+        out += fmt::format("{:>12}  {}\n", value, printableText(name));
     }
     return out;
 }

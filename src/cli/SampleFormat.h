@@ -9,7 +9,8 @@
 
 namespace velkaro::cli {
 
-// One presented sample as a line of text for people.
+// One presented sample as a line of text for people. Here and in the Top 10 text, names
+// from the host show their control characters as "?".
 std::string sampleLine(const std::string& host, const std::string& address,
                        const SamplePresentation& shown);
 

@@ -189,30 +189,39 @@ void addSettingsCommand(CLI::App& app, Context& context) {
         "Show or change the settings file (keys relative to Software\\Quorvane\\Velkaro)");
     settings->require_subcommand(1);
 
-    auto store = [&context] {
-        return std::make_unique<RegistryStore>(RegistryStore::chooseFolder(context.configDir));
+    // Each runs on the settings only when they can be used at all.
+    auto withStore = [&context](auto run) {
+        return [&context, run] {
+            RegistryStore store(RegistryStore::chooseFolder(context.configDir));
+            if (const std::string problem = store.problem(); !problem.empty()) {
+                complain(problem);
+                context.exitCode = kFailed;
+                return;
+            }
+            context.exitCode = run(store);
+        };
     };
 
     CLI::App* list = settings->add_subcommand("list", "List a key and the keys below it");
     list->add_option("KEY", args->key, "Key, e.g. Settings\\General (default: all)");
-    list->callback([&context, args, store] { context.exitCode = listKeys(*store(), args->key); });
+    list->callback(withStore([args](RegistryStore& store) { return listKeys(store, args->key); }));
 
     CLI::App* get = settings->add_subcommand("get", "Print one value");
     get->add_option("KEY", args->key)->required();
     get->add_option("VALUE", args->value)->required();
-    get->callback([&context, args, store] { context.exitCode = getValue(*store(), *args); });
+    get->callback(withStore([args](RegistryStore& store) { return getValue(store, *args); }));
 
     CLI::App* set = settings->add_subcommand("set", "Write one value");
     set->add_option("KEY", args->key)->required();
     set->add_option("VALUE", args->value)->required();
     set->add_option("KIND", args->kind, "dword or string")->required();
     set->add_option("DATA", args->data)->required();
-    set->callback([&context, args, store] { context.exitCode = setValue(*store(), *args); });
+    set->callback(withStore([args](RegistryStore& store) { return setValue(store, *args); }));
 
     CLI::App* del = settings->add_subcommand("delete", "Delete one value");
     del->add_option("KEY", args->key)->required();
     del->add_option("VALUE", args->value)->required();
-    del->callback([&context, args, store] { context.exitCode = deleteValue(*store(), *args); });
+    del->callback(withStore([args](RegistryStore& store) { return deleteValue(store, *args); }));
 
     // The global option may also be given after the subcommand.
     for (CLI::App* sub : {list, get, set, del}) {

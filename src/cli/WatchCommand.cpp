@@ -1,12 +1,16 @@
 // velkaro-cli watch: the whole engine without windows — the host list round-robin, the
-// rules and their e-mail notices, and the event log — until SIGINT or SIGTERM.
+// rules with their e-mail and spoken notices, the website update and the event log — until
+// SIGINT or SIGTERM, which end it within half a second whatever a server is doing. Visual
+// notices need a desktop: they are neither shown nor logged here.
 #include <fmt/format.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -14,13 +18,17 @@
 #include <thread>
 
 #include "app/InstanceLock.h"
+#include "app/ReportChecks.h"
 #include "app/Watchman.h"
 #include "cli/CliEngine.h"
 #include "cli/CommandOptions.h"
 #include "cli/Commands.h"
 #include "cli/SampleFormat.h"
+#include "notify/AudioNotice.h"
 #include "notify/NoticeRunners.h"
+#include "platform/sound/PulsePlayer.h"
 #include "platform/time/ThreadStop.h"
+#include "records/ReportWriter.h"
 
 namespace velkaro::cli {
 namespace {
@@ -64,7 +72,7 @@ public:
         pthread_sigmask(SIG_BLOCK, &set_, &previous_);
     }
     ~StopSignals() {
-        thread_ = {};  // joins
+        finish();
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
@@ -87,6 +95,8 @@ public:
     // Stopped by the signal: a wait of the main thread inside a platform call (the host
     // information read through PCP) ends with it.
     [[nodiscard]] std::stop_token token() const { return stopping_.get_token(); }
+    // Ends and joins the waiting thread (at once when a signal already ended it).
+    void finish() { thread_ = {}; }
 
 private:
     sigset_t set_{};
@@ -95,6 +105,14 @@ private:
     std::stop_source stopping_;
     std::jthread thread_;
 };
+
+// The length of a report minute: VELKARO_REPORT_MINUTE_MS lets a test see rows come in
+// seconds; nothing else sets it.
+std::chrono::milliseconds reportMinute() {
+    const char* text = std::getenv("VELKARO_REPORT_MINUTE_MS");
+    const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return value > 0 ? std::chrono::milliseconds(value) : std::chrono::minutes(1);
+}
 
 // The single-instance rule: while another instance serves this user and MultInstanceActive
 // is 0, a new one refuses to start.
@@ -116,6 +134,9 @@ bool mayRun(std::optional<InstanceLock>& lock, const AppSettings& settings) {
 int runWatch(const Context& context, const WatchOptions& options) {
     StopSignals signals;  // before any thread is made, so that all of them inherit the mask
     CliEngine cli(context, options.source);
+    if (!cli.settingsUsable()) {
+        return kRefused;
+    }
 
     std::optional<InstanceLock> lock;
     if (!mayRun(lock, cli.settings)) {
@@ -126,7 +147,10 @@ int runWatch(const Context& context, const WatchOptions& options) {
     }
 
     NoVisualNotifier visual;
-    NoAudioNotifier audio;
+    // A server room's speaker: the notice is spoken where a sound server answers.
+    sound::PulsePlayer player;
+    AudioNotice audio(
+        {player, cli.state, [&settings = cli.settings] { return audioPatternFrom(settings); }});
     Watchman watchman({cli.clock, *cli.store, cli.settings, cli.resolver, cli.state, *cli.log,
                        *cli.engine, cli.view, visual, audio});
     const bool useHostList =
@@ -136,6 +160,8 @@ int runWatch(const Context& context, const WatchOptions& options) {
         return kNothingToWatch;
     }
     cli.settings.hosts.hostListActive = useHostList ? 1 : 0;
+    ReportWriter report(cli.settings, cli.clock, &cli.prompt, reportMinute());
+    runReportChecks(*cli.engine, cli.state, report);
 
     LinePrinter printer;
     const int observer = cli.log->subscribe(
@@ -178,12 +204,18 @@ int runWatch(const Context& context, const WatchOptions& options) {
         return lost;
     });
 
+    audio.requestStop();  // a notice still speaking ends with its clip
     watchman.stop();
     cli.view.close();
     cli.engine->stop();
     cli.log->write(EventCategory::Information, "Log ended");
     cli.log->unsubscribe(observer);
-    return refused ? kBadInput : lost ? kRefused : 0;
+    signals.finish();
+    // Nothing is left to do, and a call that is still running somewhere (a name look-up
+    // left to finish on its own thread, a library's wait) must not meet the destructors
+    // of static objects: the process ends here.
+    std::fflush(nullptr);
+    ::_exit(refused ? kBadInput : lost ? kRefused : 0);
 }
 
 }  // namespace
@@ -193,7 +225,8 @@ void addWatchCommand(CLI::App& app, Context& context) {
     CLI::App* cmd = app.add_subcommand(
         "watch",
         "Run the engine from the stored settings: the host list (or HOST), the rules with "
-        "their e-mail notices and the event log, until interrupted");
+        "their e-mail and spoken notices, the website update and the event log, until "
+        "interrupted");
     addHostArgument(*cmd, options->host, false, "Watch this host instead of the host list");
     cmd->add_option("--source", options->source, "Where counters come from: auto, procfs or pcp")
         ->check(CLI::IsMember({"auto", "procfs", "pcp"}));

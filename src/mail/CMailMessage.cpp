@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "mail/AsciiMailbox.h"
 #include "mail/MailDate.h"
 #include "mail/MailEncoding.h"
 #include "mail/TextCharset.h"
@@ -13,6 +14,7 @@ namespace velkaro::mail {
 namespace {
 
 constexpr std::string_view kPreamble = "This is a multi-part message in MIME format";
+constexpr std::size_t kFoldAt = 78;  // the line length a header keeps to where it can
 
 bool partFitsLatin1(const CMailBodyPart& part) {
     if (!fitsLatin1(validUtf8(part.text))) {
@@ -26,15 +28,58 @@ bool partFitsLatin1(const CMailBodyPart& part) {
     return true;
 }
 
-// The header form of an address: an encoded or quoted display name when needed, and the
-// address itself always outside any encoded word, where a reader looks for it.
-std::string headerAddress(const CMailAddress& address, std::string_view charset) {
-    std::string mailbox = singleLine(toCharset(validUtf8(address.address), charset));
+// The header form of an address: an encoded or quoted display name when needed (encoded
+// words whatever it holds with `asWords`, so that a long name can be folded), and the
+// address itself, in its ASCII form where it has one, always outside any encoded word,
+// where a reader looks for it.
+std::string headerAddress(const CMailAddress& address, std::string_view charset, bool asWords) {
+    std::string unused;
+    const std::string mailbox = asciiMailbox(address.address, unused)
+                                    .value_or(toCharset(validUtf8(address.address), charset));
+    std::string line = singleLine(mailbox);
     if (address.name.empty()) {
-        return mailbox;
+        return line;
     }
-    const std::string name = toCharset(validUtf8(address.name), charset);
-    return displayNameEncode(name, charset) + " <" + mailbox + ">";
+    const std::string name = singleLine(toCharset(validUtf8(address.name), charset));
+    return (asWords ? encodedWords(name, charset, WordContext::Phrase)
+                    : displayNameEncode(name, charset)) +
+           " <" + line + ">";
+}
+
+// An address field, folded. A list that does not fit on one line gets a blank after each
+// comma, where it can fold; display names too long for any line become encoded words.
+std::string addressField(std::string_view name, const std::vector<CMailAddress>& addresses,
+                         std::string_view charset) {
+    std::string value;
+    for (const bool asWords : {false, true}) {
+        std::vector<std::string> parts;
+        std::size_t length = name.size() + 2;
+        for (const auto& address : addresses) {
+            parts.push_back(headerAddress(address, charset, asWords));
+            length += parts.back().size() + 1;
+        }
+        const std::string_view separator = length > kFoldAt ? ", " : ",";
+        value.clear();
+        for (const auto& part : parts) {
+            value.append(value.empty() ? "" : separator).append(part);
+        }
+        if (auto field = foldHeaderField(name, value)) {
+            return *field;
+        }
+    }
+    // An address itself longer than any line: no server takes it, but it is sent whole.
+    return fmt::format("{}: {}\r\n", name, value);
+}
+
+// An unstructured field (Subject, X-Mailer), folded; a value with no blank to fold at in
+// time becomes encoded words, which fold between them.
+std::string textField(std::string_view name, const std::string& value, std::string_view charset) {
+    const std::string text = toCharset(validUtf8(value), charset);
+    if (auto field = foldHeaderField(name, HeaderWordEncode(text, charset))) {
+        return *field;
+    }
+    const std::string words = encodedWords(singleLine(text), charset, WordContext::Text);
+    return foldHeaderField(name, words).value_or(fmt::format("{}: {}\r\n", name, words));
 }
 
 }  // namespace
@@ -86,24 +131,14 @@ std::string CMailMessage::charset() const {
 
 std::string CMailMessage::BuildHeader() const {
     const std::string chosen = charset();
-    const auto text = [&](const std::string& value) {
-        return HeaderWordEncode(toCharset(validUtf8(value), chosen), chosen);
-    };
-    std::string to;
-    for (const auto& r : recipients) {
-        if (!to.empty()) {
-            to.push_back(',');
-        }
-        to += headerAddress(r, chosen);
-    }
     const std::time_t when = date.value_or(std::time(nullptr));
 
     std::string header;
-    header += fmt::format("From: {}\r\n", headerAddress(sender, chosen));
-    header += fmt::format("To: {}\r\n", to);
-    header += fmt::format("Subject: {}\r\n", text(subject));
+    header += addressField("From", {sender}, chosen);
+    header += addressField("To", recipients, chosen);
+    header += textField("Subject", subject, chosen);
     header += fmt::format("Date: {}\r\n", formatMailDate(when));
-    header += fmt::format("X-Mailer: {}\r\n", text(mailer));
+    header += textField("X-Mailer", mailer, chosen);
     header += "MIME-Version: 1.0\r\n";
     if (mime_ && !root_.children.empty()) {
         header +=

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "mail/AsciiMailbox.h"
 #include "mail/SmtpReply.h"
 
 namespace velkaro::mail {
@@ -36,7 +37,33 @@ bool isHostNameText(std::string_view name) {
 
 }  // namespace
 
-CSMTPConnection::CSMTPConnection(SmtpTimeouts timeouts) : timeouts_(timeouts) {}
+std::optional<std::string> CSMTPConnection::envelopeAddress(std::string_view address,
+                                                            std::string& error) {
+    auto ascii = asciiMailbox(address, error);
+    if (ascii && !isSafePath(*ascii)) {
+        error = fmt::format("the address \"{}\" cannot be sent", address);
+        return std::nullopt;
+    }
+    return ascii;
+}
+
+SmtpFailure CSMTPConnection::unsendableAddress(const CMailMessage& message) {
+    std::string error;
+    if (!envelopeAddress(message.sender.address, error)) {
+        return {"MAIL FROM", error};
+    }
+    for (const auto& recipient : message.recipients) {
+        if (!envelopeAddress(recipient.address, error)) {
+            return {"RCPT TO", error};
+        }
+    }
+    return {};
+}
+
+CSMTPConnection::CSMTPConnection(SmtpTimeouts timeouts, std::stop_token stop)
+    : timeouts_(timeouts) {
+    stream_.stopOn(std::move(stop));
+}
 
 CSMTPConnection::~CSMTPConnection() {
     if (connected_) {
@@ -92,20 +119,21 @@ bool CSMTPConnection::Send(const CMailMessage& message) {
     if (!connected_) {
         return fail("MAIL FROM", "not connected");
     }
-    const std::string& from = message.sender.address;
-    if (!isSafePath(from)) {
-        return fail("MAIL FROM", fmt::format("the sender address \"{}\" cannot be sent", from));
+    std::string error;
+    const auto from = envelopeAddress(message.sender.address, error);
+    if (!from) {
+        return fail("MAIL FROM", error);
     }
-    if (!command("MAIL FROM", fmt::format("MAIL FROM:<{}>\r\n", from), {250})) {
+    if (!command("MAIL FROM", fmt::format("MAIL FROM:<{}>\r\n", *from), {250})) {
         return false;
     }
     for (const auto& recipient : message.recipients) {
-        if (!isSafePath(recipient.address)) {
-            return fail("RCPT TO", fmt::format("the recipient address \"{}\" cannot be sent",
-                                               recipient.address));
+        const auto to = envelopeAddress(recipient.address, error);
+        if (!to) {
+            return fail("RCPT TO", error);
         }
         // 251: the server forwards the message itself; the recipient is accepted.
-        if (!command("RCPT TO", fmt::format("RCPT TO:<{}>\r\n", recipient.address), {250, 251})) {
+        if (!command("RCPT TO", fmt::format("RCPT TO:<{}>\r\n", *to), {250, 251})) {
             return false;
         }
     }
@@ -186,7 +214,7 @@ bool CSMTPConnection::readReply(std::string_view step, std::initializer_list<int
         if (got != net::ReadResult::Data) {
             broken_ = true;
             std::string why = stream_.lastError();
-            if (!pending_.empty()) {
+            if (!pending_.empty() && got != net::ReadResult::Stopped) {
                 why += fmt::format(" (after \"{}\")", pending_);
             }
             return fail(step, why);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -18,17 +20,18 @@ struct SmtpTimeouts {
 
 // Where a session failed: the step ("connect", "greeting", "HELO", "MAIL FROM",
 // "RCPT TO", "DATA", "message", "QUIT") and the server's reply, or the local reason when
-// no reply came.
+// no reply came ("stopped" when the session was asked to stop).
 struct SmtpFailure {
     std::string step;
     std::string reply;
 };
 
 // Plain SMTP for one notification: HELO, no authentication, no encryption, one message
-// per connection. Used by one thread; several may run at once, each with its own.
+// per connection. Used by one thread; several may run at once, each with its own. Every
+// wait on the server also ends at once when `stop` is asked to stop.
 class CSMTPConnection {
 public:
-    explicit CSMTPConnection(SmtpTimeouts timeouts = {});
+    explicit CSMTPConnection(SmtpTimeouts timeouts = {}, std::stop_token stop = {});
     ~CSMTPConnection();  // disconnects first when still connected
     CSMTPConnection(const CSMTPConnection&) = delete;
     CSMTPConnection& operator=(const CSMTPConnection&) = delete;
@@ -48,6 +51,14 @@ public:
     // The data that follows DATA for `message`: header, body, each line that begins with
     // "." already doubled by the encoders.
     static std::string messageData(const CMailMessage& message);
+
+    // The address as MAIL FROM or RCPT TO carries it (a non-ASCII domain in its IDNA form),
+    // or nothing, with `error` set, when it cannot be sent: a non-ASCII part before the
+    // "@" (which needs SMTPUTF8), a line end, a control character or an angle bracket.
+    static std::optional<std::string> envelopeAddress(std::string_view address, std::string& error);
+    // The step ("MAIL FROM" or "RCPT TO") and reason of the first address of `message`
+    // that cannot be sent, so that it is refused before connecting; an empty step if none.
+    static SmtpFailure unsendableAddress(const CMailMessage& message);
 
 private:
     bool command(std::string_view step, const std::string& line,

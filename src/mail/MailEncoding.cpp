@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "mail/TextCharset.h"
 
@@ -97,8 +99,6 @@ void appendLine(std::string& out, std::string_view line) {
     }
 }
 
-enum class WordContext { Text, Phrase };
-
 // Whether `byte` may stand for itself inside an encoded word.
 bool staysLiteral(unsigned char byte, WordContext context) {
     if (byte <= 32 || byte >= 127 || byte == '=' || byte == '?' || byte == '_') {
@@ -125,7 +125,9 @@ std::size_t characterLength(std::string_view value, std::size_t pos, bool utf8) 
     return length;
 }
 
-std::string encodeWords(std::string_view value, std::string_view charset, WordContext context) {
+}  // namespace
+
+std::string encodedWords(std::string_view value, std::string_view charset, WordContext context) {
     const std::string prefix = "=?" + std::string(charset) + "?q?";
     const std::size_t room = kMaxWord > prefix.size() + 2 ? kMaxWord - prefix.size() - 2 : 12;
     const bool utf8 = charset == kUtf8Charset;
@@ -156,6 +158,8 @@ std::string encodeWords(std::string_view value, std::string_view charset, WordCo
     out.append(payload).append("?=");
     return out;
 }
+
+namespace {
 
 bool hasHighByte(std::string_view value) {
     for (const char c : value) {
@@ -231,13 +235,13 @@ std::string HeaderWordEncode(std::string_view value, std::string_view charset) {
     if (!hasHighByte(line)) {
         return line;
     }
-    return encodeWords(line, charset, WordContext::Text);
+    return encodedWords(line, charset, WordContext::Text);
 }
 
 std::string displayNameEncode(std::string_view name, std::string_view charset) {
     std::string line = singleLine(name);
-    if (hasHighByte(line)) {
-        return encodeWords(line, charset, WordContext::Phrase);
+    if (hasHighByte(line) || line.find("=?") != std::string::npos) {
+        return encodedWords(line, charset, WordContext::Phrase);
     }
     if (line.find_first_of("()<>[]:;@\\,\"") == std::string::npos) {
         return line;
@@ -251,6 +255,72 @@ std::string displayNameEncode(std::string_view name, std::string_view charset) {
     }
     quoted.push_back('"');
     return quoted;
+}
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Where a line may end: before a blank that follows a word of the value and is itself
+// followed by a word, so that no line ends in blanks or holds nothing but blanks.
+std::vector<std::size_t> foldPoints(std::string_view line, std::size_t valueStart) {
+    std::vector<std::size_t> points;
+    std::size_t p = valueStart + 1;
+    while (p < line.size()) {
+        if (!isBlank(line[p]) || isBlank(line[p - 1])) {
+            ++p;
+            continue;
+        }
+        std::size_t word = p;
+        while (word < line.size() && isBlank(line[word])) {
+            ++word;
+        }
+        if (word < line.size()) {
+            points.push_back(p);
+        }
+        p = word;
+    }
+    return points;
+}
+
+}  // namespace
+
+std::optional<std::string> foldHeaderField(std::string_view name, std::string_view value) {
+    constexpr std::size_t kFoldAt = 78;
+    constexpr std::size_t kLineLimit = 998;
+    std::string line = std::string(name) + ": ";
+    const std::size_t valueStart = line.size();
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') {
+            ++i;  // an earlier fold: the blank after it stays
+        } else {
+            line.push_back(value[i]);
+        }
+    }
+    const std::vector<std::size_t> points = foldPoints(line, valueStart);
+    std::string out;
+    std::size_t start = 0;
+    auto next = points.begin();
+    while (line.size() - start > kFoldAt && next != points.end()) {
+        // The last fold point that keeps this line within 78, else the first one after.
+        auto chosen = next;
+        while (std::next(chosen) != points.end() && *std::next(chosen) - start <= kFoldAt) {
+            ++chosen;
+        }
+        if (*chosen - start >= kLineLimit) {
+            return std::nullopt;
+        }
+        out.append(line, start, *chosen - start).append("\r\n");
+        start = *chosen;
+        next = std::next(chosen);
+    }
+    if (line.size() - start >= kLineLimit) {
+        return std::nullopt;
+    }
+    out.append(line, start).append("\r\n");
+    return out;
 }
 
 }  // namespace velkaro::mail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,25 @@ std::string QuotedPrintableEncode(std::string_view text);
 std::string HeaderWordEncode(std::string_view value, std::string_view charset);
 
 // A display name for From or To, with its bytes in `charset`: encoded words when it holds
-// a byte above 127 (with the stricter character set that RFC 2047 allows in a phrase), a
-// quoted string when it holds characters that would change how the address list reads,
-// else unchanged. Line ends become blanks.
+// a byte above 127 (with the stricter character set that RFC 2047 allows in a phrase) or
+// when it reads like an encoded word itself ("=?"), which a mail reader would otherwise
+// decode; a quoted string when it holds characters that would change how the address
+// list reads; else unchanged. Line ends become blanks.
 std::string displayNameEncode(std::string_view name, std::string_view charset);
+
+// Where an encoded word stands: in unstructured text (Subject) or in a phrase (a display
+// name), which allows fewer characters as they are.
+enum class WordContext { Text, Phrase };
+
+// `value` (one line, bytes in `charset`) as encoded words whatever it holds: the form for
+// a value that has no blank to fold at, since a line may end between two words.
+std::string encodedWords(std::string_view value, std::string_view charset, WordContext context);
+
+// The header field "name: value" and its CR LF, folded (RFC 5322 §2.2.3): a line end goes
+// before a blank that follows a word, so that lines stay within 78 characters where the
+// blanks allow. Folds that `value` holds already are undone first. Nothing when a line
+// would still reach 998 characters, a value with too long a stretch between blanks.
+std::optional<std::string> foldHeaderField(std::string_view name, std::string_view value);
 
 // `value` with each line end (CR LF, CR or LF) replaced by one blank.
 std::string singleLine(std::string_view value);

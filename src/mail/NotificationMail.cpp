@@ -21,11 +21,15 @@ CMailMessage composeNotificationMail(const MailServerSettings& settings, const s
 
 MailResult sendNotificationMail(const MailServerSettings& settings, const std::string& to,
                                 const std::string& subject, const std::string& body,
-                                const SmtpTimeouts& timeouts) {
-    CSMTPConnection connection(timeouts);
+                                const SmtpTimeouts& timeouts, std::stop_token stop) {
+    const CMailMessage message = composeNotificationMail(settings, to, subject, body);
     MailResult result;
+    result.failure = CSMTPConnection::unsendableAddress(message);
+    if (!result.failure.step.empty()) {
+        return result;  // refused before any server is bothered
+    }
+    CSMTPConnection connection(timeouts, std::move(stop));
     if (connection.Connect(settings.smtpHost, settings.smtpPort)) {
-        const CMailMessage message = composeNotificationMail(settings, to, subject, body);
         result.ok = connection.Send(message);
         // The message is delivered once the server accepted it; a failed QUIT does not
         // undo that.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 #include "base/AppSettings.h"
@@ -31,10 +32,11 @@ CMailMessage composeNotificationMail(const MailServerSettings& settings, const s
                                      const std::string& subject, const std::string& body);
 
 // Composes and delivers one notification on a connection of its own: connect, send,
-// disconnect. The result names the first step that failed and the server's reply.
+// disconnect. The result names the first step that failed and the server's reply (the
+// reply "stopped" when `stop` was asked to stop meanwhile, which ends every wait at once).
 // Safe to call from several threads at once.
 MailResult sendNotificationMail(const MailServerSettings& settings, const std::string& to,
                                 const std::string& subject, const std::string& body,
-                                const SmtpTimeouts& timeouts = {});
+                                const SmtpTimeouts& timeouts = {}, std::stop_token stop = {});
 
 }  // namespace velkaro::mail

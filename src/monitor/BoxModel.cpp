@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/InstanceOrder.h"
 #include "platform/text/NoCase.h"
 
 namespace velkaro {
@@ -15,7 +16,7 @@ void BoxModel::clear() {
 void BoxModel::add(std::string item) {
     std::lock_guard lock(mutex_);
     const bool hadSelection = selected_ >= 0;
-    auto at = std::upper_bound(items_.begin(), items_.end(), item, lessNoCase);
+    auto at = std::upper_bound(items_.begin(), items_.end(), item, instanceLess);
     const auto index = static_cast<int>(at - items_.begin());
     items_.insert(at, std::move(item));
     if (hadSelection && index <= selected_) {

@@ -10,8 +10,9 @@
 
 namespace velkaro {
 
-// A drop-down list's items kept sorted without regard to case, with a selection; searches
-// for an item beginning with a text ignore case, as the window's boxes do. Safe to use
+// A drop-down list's items kept in the instance order (numbers by value, the rest without
+// regard to case), with a selection; searches for an item beginning with a text ignore
+// case, as the window's boxes do. Safe to use
 // from the monitoring thread and the window's thread.
 class BoxModel {
 public:

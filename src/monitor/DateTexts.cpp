@@ -1,11 +1,11 @@
 #include "monitor/DateTexts.h"
 
 #include <fmt/format.h>
-#include <langinfo.h>
-#include <locale.h>
 
 #include <array>
 #include <charconv>
+
+#include "platform/time/LocaleTimeText.h"
 
 namespace velkaro {
 
@@ -22,18 +22,6 @@ std::string_view dayName(const std::tm& t) {
 }
 std::string_view monthName(const std::tm& t) {
     return kMonths.at(static_cast<std::size_t>(t.tm_mon) % kMonths.size());
-}
-
-// The operator's time locale, made once; the process-wide locale is never changed.
-locale_t operatorTimeLocale() {
-    static const locale_t locale = [] {
-        locale_t l = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-        if (l == static_cast<locale_t>(nullptr)) {
-            l = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
-        }
-        return l;
-    }();
-    return locale;
 }
 
 int numberAt(std::string_view text) {
@@ -61,17 +49,7 @@ std::string shortDateText(const std::tm& t) {
 }
 
 std::string timeOfDayText(const std::tm& t) {
-    const locale_t locale = operatorTimeLocale();
-    const char* format =
-        locale != static_cast<locale_t>(nullptr) ? nl_langinfo_l(T_FMT, locale) : "%H:%M:%S";
-    if (format == nullptr || *format == '\0') {
-        format = "%H:%M:%S";
-    }
-    std::array<char, 100> buffer{};
-    const std::size_t n = locale != static_cast<locale_t>(nullptr)
-                              ? strftime_l(buffer.data(), buffer.size(), format, &t, locale)
-                              : std::strftime(buffer.data(), buffer.size(), format, &t);
-    return std::string(buffer.data(), n);
+    return localeTimeText(t);
 }
 
 std::string biosDateText(std::string_view s) {

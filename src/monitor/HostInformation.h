@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "monitor/MonitorView.h"
 #include "base/ResourceModel.h"
+#include "monitor/MonitorView.h"
 
 namespace velkaro {
 

@@ -51,6 +51,9 @@ void MonitorState::resetTotals() {
 
 void MonitorState::addToTotals(const ResourceSample& sample) {
     std::lock_guard lock(mutex_);
+    if (totalsResetRequested_.exchange(0) == 1) {
+        totals_.reset();
+    }
     totals_.add(sample);
 }
 

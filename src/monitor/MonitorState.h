@@ -46,6 +46,11 @@ public:
     [[nodiscard]] ResourceSample current() const;
 
     void resetTotals();
+    // Asks for the averages to start again (the window, after AverageActive changed).
+    // The monitoring thread performs it as its next cycle adds a sample, so the restart
+    // never falls between adding a sample and advancing the count.
+    void requestTotalsReset() { totalsResetRequested_.store(1); }
+    [[nodiscard]] bool totalsResetPending() const { return totalsResetRequested_.load() == 1; }
     void addToTotals(const ResourceSample& sample);
     void advanceTotals();
     [[nodiscard]] SampleTotals totals() const;
@@ -56,6 +61,7 @@ public:
     [[nodiscard]] MonitorSnapshot snapshot() const;
 
 private:
+    std::atomic<int> totalsResetRequested_{0};
     mutable std::mutex mutex_;
     std::string hostName_;
     std::string hostAddress_;

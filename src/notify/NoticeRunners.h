@@ -13,6 +13,9 @@ class VisualNotifier {
 public:
     virtual ~VisualNotifier() = default;
     virtual void runVisualNotice(const RuleEntry& notice, std::stop_token stop) = 0;
+    // False where nothing can be shown (no desktop): such a notice is not started and
+    // leaves no event.
+    [[nodiscard]] virtual bool canShow() const { return true; }
 };
 
 // Plays the spoken audio notice for a fired rule; same contract as VisualNotifier.
@@ -22,10 +25,11 @@ public:
     virtual void runAudioNotice(const RuleEntry& notice, std::stop_token stop) = 0;
 };
 
-// For programs without a desktop: the notice ends at once.
+// For programs without a desktop: nothing is shown.
 class NoVisualNotifier final : public VisualNotifier {
 public:
     void runVisualNotice(const RuleEntry&, std::stop_token) override {}
+    [[nodiscard]] bool canShow() const override { return false; }
 };
 
 class NoAudioNotifier final : public AudioNotifier {

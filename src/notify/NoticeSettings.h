@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mail/NotificationMail.h"
+#include "notify/AudioClips.h"
 
 namespace velkaro {
 
@@ -19,7 +20,18 @@ struct NoticeSettings {
     std::uint32_t hostListInterval = 0;
 };
 
+// What a visual notice shows, from the Visual page.
+struct VisualNoticeSettings {
+    bool balloon = true;
+    bool dialog = false;
+    bool effect = false;
+    bool flash = true;
+    int duration = 60;  // seconds of flashing and pulses of the bar, 1 to 900
+};
+
 // The settings as they are now (safe to call from any thread).
 NoticeSettings noticeSettingsFrom(const AppSettings& settings);
+VisualNoticeSettings visualSettingsFrom(const AppSettings& settings);
+AudioPattern audioPatternFrom(const AppSettings& settings);
 
 }  // namespace velkaro

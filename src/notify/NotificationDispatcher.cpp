@@ -12,6 +12,10 @@ NotificationDispatcher::~NotificationDispatcher() {
     workers_.stopAll();
 }
 
+void NotificationDispatcher::stopAll() {
+    workers_.stopAll();
+}
+
 std::string NotificationDispatcher::lastEmailedAddress() const {
     std::lock_guard lock(lastMutex_);
     return lastEmailed_;
@@ -36,7 +40,7 @@ void NotificationDispatcher::dispatch(const RuleEntry& notice) {
     const std::string host = d_.state.hostName();
     const std::string address = d_.state.hostAddress();
 
-    if (notice.ActionVisual == 1 && visualBusy.load() == 0) {
+    if (notice.ActionVisual == 1 && d_.visual.canShow() && visualBusy.load() == 0) {
         d_.log.write(EventCategory::Action, "Visual notification for %s (%s)", {host, address});
         visualBusy.store(1);
         startWorker(
@@ -64,7 +68,8 @@ void NotificationDispatcher::dispatch(const RuleEntry& notice) {
     if (sendNow) {
         d_.log.write(EventCategory::Action, "Email notification to %s for %s (%s)",
                      {notice.EmailAddress, host, address});
-        startWorker([this, notice, address](const std::stop_token&) { sendEmail(notice, address); },
+        startWorker([this, notice,
+                     address](const std::stop_token& stop) { sendEmail(notice, address, stop); },
                     nullptr);
     }
 }
@@ -79,12 +84,13 @@ std::string NotificationDispatcher::substituteTags(std::string_view text,
     return velkaro::substituteTags(text, notice, values);
 }
 
-void NotificationDispatcher::sendEmail(const RuleEntry& notice, const std::string& address) {
+void NotificationDispatcher::sendEmail(const RuleEntry& notice, const std::string& address,
+                                       const std::stop_token& stop) {
     const NoticeSettings settings = d_.settings();
     const std::string subject = substituteTags(settings.subject, notice);
     const std::string body = substituteTags(settings.body, notice);
     const mail::MailResult result =
-        d_.send(settings.server, notice.EmailAddress, subject, body, d_.timeouts);
+        d_.send(settings.server, notice.EmailAddress, subject, body, d_.timeouts, stop);
     if (result.ok) {
         return;
     }

@@ -28,7 +28,7 @@ class NotificationDispatcher final : public FiredRuleSink {
 public:
     using MailSender = std::function<mail::MailResult(
         const mail::MailServerSettings&, const std::string& to, const std::string& subject,
-        const std::string& body, const mail::SmtpTimeouts& timeouts)>;
+        const std::string& body, const mail::SmtpTimeouts& timeouts, std::stop_token stop)>;
 
     struct Deps {
         MonitorState& state;
@@ -51,8 +51,11 @@ public:
     // The tags of `text` replaced with the values of `notice` and of the monitor now.
     [[nodiscard]] std::string substituteTags(std::string_view text, const RuleEntry& notice) const;
 
-    // Waits until no notice thread is running (tests, shutdown).
+    // Waits until no notice thread is running (tests).
     void waitIdle();
+    // Asks every notice thread to stop (a mail being sent fails at its step with
+    // "stopped") and waits for them: shutdown.
+    void stopAll();
 
     std::atomic<int> visualBusy{0};
     std::atomic<int> audioBusy{0};
@@ -60,7 +63,8 @@ public:
 
 private:
     void startWorker(std::function<void(std::stop_token)> work, std::atomic<int>* busy);
-    void sendEmail(const RuleEntry& notice, const std::string& address);
+    void sendEmail(const RuleEntry& notice, const std::string& address,
+                   const std::stop_token& stop);
 
     Deps d_;
     mutable std::mutex lastMutex_;  // the e-mail thread forgets a host whose mail failed

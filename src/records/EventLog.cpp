@@ -1,14 +1,12 @@
 #include "records/EventLog.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
 
 #include "base/Prompt.h"
-#include "platform/io/WriteAll.h"
+#include "platform/io/LockedAppend.h"
+#include "platform/text/PrintableText.h"
 #include "platform/time/Clock.h"
 
 namespace velkaro {
@@ -47,40 +45,22 @@ int EventLog::write(EventCategory category, std::string_view format,
     LoggedEvent event;
     event.category = category;
     int outcome = kWritten;
-    bool failed = false;
     {
         std::lock_guard lock(fileMutex_);
         event.timestamp = timestampOf(clock_.wallNow());
-        event.message = formatMessage(format, args);
-        if (s.active == 0) {
-            outcome = kWritten;
-        } else if ((s.details & bitOf(category)) == 0) {
+        // One event, one line: nothing a host or process names can start a line of its own.
+        event.message = printableText(formatMessage(format, args));
+        if (s.active != 0 && (s.details & bitOf(category)) == 0) {
             outcome = kCategoryOff;
-        } else {
-            // O_APPEND keeps even another process's appends whole; the lock keeps the
-            // header check and the line of this process together.
-            const int fd =
-                ::open(s.filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                failed = true;
-            } else {
-                std::string data;
-                if (::lseek(fd, 0, SEEK_END) == 0) {
-                    data = kHeader;
-                }
-                data += lineFor(event);
-                data += "\r\n";
-                io::writeAll(fd, data);
-                ::close(fd);
-            }
+        } else if (s.active != 0 &&
+                   io::appendLocked(s.filename, kHeader, lineFor(event) + "\r\n") !=
+                       io::AppendOutcome::Written) {
+            outcome = kFailed;
         }
     }
-    if (failed) {
+    if (outcome == kFailed && prompt_ != nullptr) {
         // Outside the lock: a modal box on this thread must not stop other writers.
-        if (prompt_ != nullptr) {
-            prompt_->show("Failed to create log file", PromptIcon::Error);
-        }
-        outcome = kFailed;
+        prompt_->show("Failed to create log file", PromptIcon::Error);
     }
     notify(event);
     return outcome;

@@ -31,10 +31,14 @@ struct LoggedEvent {
 };
 
 // The one writer of the event log. Each event opens, appends and closes the file, so the
-// operator can view, clear or replace it at any time; one lock keeps the lines of two
-// threads from interleaving and the header from being written twice.
+// operator can view, clear or replace it at any time. A lock on the file itself, across
+// processes, keeps lines from interleaving and the header from being written twice; a
+// line that cannot be written whole is not written at all. Control characters in a
+// message are written as "?", so that every event stays one line.
 class EventLog {
 public:
+    // kFailed: the file could not be opened or the line not written whole (after the
+    // message box).
     enum Outcome { kWritten = 1, kCategoryOff = 2, kFailed = -1 };
     using Observer = std::function<void(const LoggedEvent&)>;
 

@@ -7,6 +7,27 @@ namespace velkaro::res {
 // Dialogs
 constexpr int kAboutDialog = 100;
 constexpr int kMainDialog = 102;
+constexpr int kTriggersPage = 155;
+constexpr int kStatisticsPage = 156;
+constexpr int kGeneralPage = 157;
+constexpr int kLogFilePage = 160;
+constexpr int kReportPage = 162;
+constexpr int kLocalTriggersDialog = 168;
+constexpr int kViewLogDialog = 220;
+
+// The framework's OK and Cancel buttons
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+constexpr int kUpdateCheckDialog = 131;
+constexpr int kFeedbackDialog = 138;
+constexpr int kCommunicatorDialog = 142;
+constexpr int kWwwPage = 170;
+constexpr int kWwwTagsHostPage = 180;
+constexpr int kWwwTagsSettingsPage = 181;
+constexpr int kWwwTagsResourcesPage = 182;
+constexpr int kAudioPage = 184;
+constexpr int kVisualPage = 205;
+constexpr int kResourceTriggeredDialog = 217;
 
 // Icons, menus, accelerators
 constexpr int kMainIcon = 128;
@@ -14,6 +35,8 @@ constexpr int kMainMenu = 128;
 constexpr int kMainAccelerators = 128;
 constexpr int kTrayIconId = 129;
 constexpr int kTrayMenu = 129;
+constexpr int kHostIcon = 218;
+constexpr int kResourceIcon = 219;
 
 // Main window controls
 constexpr int kBootTime = 1005;
@@ -52,6 +75,96 @@ constexpr int kAboutNotice = 1014;
 constexpr int kAboutSupportMail = 1151;
 constexpr int kAboutWebSite = 1153;
 constexpr int kAboutBuildDate = 1167;
+
+// General page
+constexpr int kWindowFxBox = 1137;
+constexpr int kCheckUpdatesBox = 1138;
+constexpr int kXButtonQuitBox = 1139;
+constexpr int kLaunchTrayBox = 1090;
+constexpr int kShowTooltipsBox = 1116;
+constexpr int kBalloonTipsBox = 1209;
+constexpr int kMultipleInstancesBox = 1217;
+
+// Statistics page
+constexpr int kQueryIntervalBox = 1069;
+constexpr int kBandwidth = 1078;
+constexpr int kWhenLabel = 1086;
+constexpr int kProcessesLabel = 1087;
+constexpr int kTop10ActiveBox = 1117;
+constexpr int kAverageActiveBox = 1118;
+constexpr int kProcessCountList = 1177;
+constexpr int kTop10MinDisBox = 1230;
+
+// Settings sheets beyond the numbered controls: 2000-2099.
+// The twelve trigger boxes of the Triggers page and the Local Triggers dialog, one per
+// resource: kTriggerBoxFirst + the resource's place in the fixed resource order.
+constexpr int kTriggerBoxFirst = 2000;
+// Log File page
+constexpr int kLogActiveBox = 2020;
+constexpr int kLogEventsList = 2021;
+constexpr int kLogEventsLabel = 2022;
+constexpr int kLogFilenameBox = 2023;
+constexpr int kLogBrowse = 2024;
+constexpr int kLogClear = 2025;
+// Report page
+constexpr int kReportActiveBox = 2030;
+constexpr int kReportAverageBox = 2031;
+constexpr int kReportIntervalBox = 2032;
+constexpr int kReportIntervalLabel = 2033;
+constexpr int kReportFilenameBox = 2034;
+constexpr int kReportBrowse = 2035;
+constexpr int kReportClear = 2036;
+// View Log dialog controls (ids beyond the original dialogs)
+constexpr int kViewLogList = 2090;
+constexpr int kViewLogFirstEntry = 2091;
+constexpr int kViewLogLastEntry = 2092;
+constexpr int kViewLogEntries = 2093;
+constexpr int kViewLogLastProblem = 2094;
+constexpr int kViewLogLastCondition = 2095;
+constexpr int kViewLogLastAction = 2096;
+// Controls of the maker's web services (update check, communicator, feedback)
+constexpr int kWebOk = 1;
+constexpr int kWebCancel = 2;
+constexpr int kFeedbackAbout = 1018;
+constexpr int kVersionHistory = 1157;
+constexpr int kFeedbackComment = 1158;
+constexpr int kWebLink = 1159;
+constexpr int kFeedbackEmail = 1160;
+constexpr int kFeedbackProblem = 1161;
+constexpr int kFeedbackUsed = 1162;
+constexpr int kFeedbackSubmit = 1165;
+constexpr int kCommunicatorMessage = 1166;
+constexpr int kWebStatus = 1178;
+
+// WWW page and its help sheet
+constexpr int kWwwActive = 2400;
+constexpr int kWwwHostChange = 2401;
+constexpr int kWwwInterval = 2402;
+constexpr int kWwwScriptUrl = 2403;
+constexpr int kWwwHelp = 2404;
+constexpr int kWwwTagsIntroduction = 2410;
+constexpr int kWwwTagsList = 2411;
+
+// Visual page (numbers of the notices' own range, 2100 to 2199)
+constexpr int kVisualBalloon = 2100;
+constexpr int kVisualDialog = 2101;
+constexpr int kVisualEffect = 2102;
+constexpr int kVisualFlash = 2103;
+constexpr int kVisualDuration = 2104;
+
+// Audio page
+constexpr int kAudioPrefix = 2110;
+constexpr int kAudioResource = 2111;
+constexpr int kAudioIp = 2112;
+
+// Resource Triggered dialog: the texts it shows
+constexpr int kTriggeredHostName = 2120;
+constexpr int kTriggeredAddress = 2121;
+constexpr int kTriggeredUptime = 2122;
+constexpr int kTriggeredBootTime = 2123;
+constexpr int kTriggeredResource = 2124;
+constexpr int kTriggeredCurrentValue = 2125;
+constexpr int kTriggeredTriggerValue = 2126;
 
 // Commands
 constexpr int kCmdMaximize = 32771;

@@ -9,31 +9,53 @@ namespace {
 
 using Entry = std::pair<int, std::string_view>;
 
+// Texts that more than one control shows.
+constexpr std::string_view kMemUsedText =
+    "The amount of committed virtual memory (committed memory is physical memory for "
+    "which space has been reserved on the disk paging file in case it needs to be "
+    "written back to disk).";
+constexpr std::string_view kMemPagesText =
+    "The number of pages read from or written to disk to resolve hard page faults (hard "
+    "page faults occur when a process requires code or data that is not in its working "
+    "set or elsewhere in physical memory, and must be retrieved from disk). It's a "
+    "primary indicator of the kinds of faults that cause system-wide delays.";
+constexpr std::string_view kMemPagefileText =
+    "The amount of the page file instance in use. The pagefile is used by running "
+    "applications when there isn't enough RAM to have all applications loaded at the "
+    "same time. This is a primary indicator of RAM availability.";
+constexpr std::string_view kCpuLoadText =
+    "The percentage of time that the processor is executing a non-idle thread.  It's a "
+    "primary indicator of processor activity.";
+constexpr std::string_view kProcessesText =
+    "The number of processes running on the computer. Each process represents the "
+    "running of a program.";
+constexpr std::string_view kThreadsText =
+    "The number of threads in the computer. A thread is the basic executable entity that "
+    "can execute instructions in a processor.";
+constexpr std::string_view kNetReceiveText =
+    "The rate at which bytes are received on the interface, including framing "
+    "characters.";
+constexpr std::string_view kNetSendText =
+    "The rate at which bytes are sent on the interface, including framing characters.";
+constexpr std::string_view kDiskTotalText =
+    "The total rate of bytes transferred to and from the disk during read and write "
+    "operations.";
+constexpr std::string_view kNetTotalText =
+    "The total rate at which bytes are sent and received on the interface, including "
+    "framing characters.";
+constexpr std::string_view kBandwidthText =
+    "The current settings will require this bandwidth in order for data to be collected "
+    "without any noticeable delays (assuming the remote computers are on the same LAN as you).";
+
 // Sorted by number.
 constexpr std::array kStrings = {
     Entry{1005, "Boottime of currently connected computer."},
-    Entry{1007,
-          "The amount of committed virtual memory (committed memory is physical memory for "
-          "which space has been reserved on the disk paging file in case it needs to be "
-          "written back to disk)."},
-    Entry{1008,
-          "The number of pages read from or written to disk to resolve hard page faults (hard "
-          "page faults occur when a process requires code or data that is not in its working "
-          "set or elsewhere in physical memory, and must be retrieved from disk). It's a "
-          "primary indicator of the kinds of faults that cause system-wide delays."},
-    Entry{1009,
-          "The amount of the page file instance in use. The pagefile is used by running "
-          "applications when there isn't enough RAM to have all applications loaded at the "
-          "same time. This is a primary indicator of RAM availability."},
-    Entry{1015,
-          "The percentage of time that the processor is executing a non-idle thread.  It's a "
-          "primary indicator of processor activity."},
-    Entry{1016,
-          "The number of processes running on the computer. Each process represents the "
-          "running of a program."},
-    Entry{1017,
-          "The number of threads in the computer. A thread is the basic executable entity that "
-          "can execute instructions in a processor."},
+    Entry{1007, kMemUsedText},
+    Entry{1008, kMemPagesText},
+    Entry{1009, kMemPagefileText},
+    Entry{1015, kCpuLoadText},
+    Entry{1016, kProcessesText},
+    Entry{1017, kThreadsText},
     Entry{1020,
           "The rate of bytes transferred from the disk during read operations. Also shows the "
           "percentage of elapsed time that the selected disk drive is busy servicing read "
@@ -42,29 +64,123 @@ constexpr std::array kStrings = {
           "The rate of bytes transferred to the disk during write operations. Also shows the "
           "percentage of elapsed time that the selected disk drive is busy servicing write "
           "requests."},
-    Entry{1022,
-          "The rate at which bytes are received on the interface, including framing "
-          "characters."},
-    Entry{1024, "The rate at which bytes are sent on the interface, including framing characters."},
+    Entry{1022, kNetReceiveText},
+    Entry{1024, kNetSendText},
     Entry{1026,
           "NetBIOS, Hostname or IP address to connect to\n\n"
           "1) FILESERVER\n2) build.office.example\n3) 192.168.1.20"},
     Entry{1029, "The CPU to query for the data in the [CPU] box below."},
     Entry{1031, "The network adapter to query for the data in the [Network] box below."},
-    Entry{1032,
-          "The total rate of bytes transferred to and from the disk during read and write "
-          "operations."},
+    Entry{1032, kDiskTotalText},
     Entry{1033, "The disk drive to query for the data in the [Disk] box below."},
     Entry{1039,
           "Retrieves information about the specified resource for all the processes on the "
           "computer and then displays the Top 10 processes using this resource the most."},
-    Entry{1197,
-          "The total rate at which bytes are sent and received on the interface, including "
-          "framing characters."},
+    Entry{1069,
+          "Determines how often data will be collected from the host (1-15). Increasing this "
+          "number will decrease bandwidth requirements."},
+    Entry{1078, kBandwidthText},
+    Entry{1090, "Launch program iconized in the system tray every time you start the computer."},
+    Entry{1116,
+          "Show tooltip as online help for all controls (you're reading a tooltip right now)."},
+    Entry{1117,
+          "Activating the Top 10 list increases bandwidth requirements. If the computers you are "
+          "connecting to are not on the same LAN this will make updates very slow."},
+    Entry{1118,
+          "By default all values are current values (snapshots). Checking this box will display "
+          "average values in all fields except for the Top 10 list which will always show the "
+          "current value."},
+    Entry{1137,
+          "Enables the fading to semi-transparency of windows when they are moved or clicked on."},
+    Entry{1138,
+          "Automatically connect to server every week and check if there are any new updates "
+          "available."},
+    Entry{1139,
+          "If this option is unchecked your application will minimize itself to the system tray "
+          "when you click the [X] button in the main dialog."},
+    Entry{1177, kBandwidthText},
+    Entry{1197, kNetTotalText},
+    Entry{1209,
+          "Use balloon tips in system tray to display problems. This feature is only available on "
+          "Windows 2000 based system or later."},
+    Entry{1217,
+          "Allow for several instances of the program to be running at the same time. If this box "
+          "is unchecked the running instance will be activated when you try to launch a second "
+          "one."},
+    Entry{1230,
+          "Disabling the Top 10 list decreases bandwidth and CPU usage when the application is "
+          "minimized."},
     Entry{1326, "Uptime of currently connected computer."},
     Entry{1327, "The Windows version installed on the currently connected host."},
     Entry{1328, "The date and time of installation of Windows on the currently connected host."},
     Entry{1329, "The date of the BIOS for the motherboard on the currently connected host."},
+    Entry{2000, kCpuLoadText},
+    Entry{2001, kProcessesText},
+    Entry{2002, kThreadsText},
+    Entry{2003, kMemUsedText},
+    Entry{2004, kMemPagesText},
+    Entry{2005, kMemPagefileText},
+    Entry{2006,
+          "The percentage of elapsed time that the selected disk drive is busy servicing read "
+          "requests."},
+    Entry{2007,
+          "The percentage of elapsed time that the selected disk drive is busy servicing write "
+          "requests."},
+    Entry{2008, kDiskTotalText},
+    Entry{2009, kNetReceiveText},
+    Entry{2010, kNetSendText},
+    Entry{2011, kNetTotalText},
+    Entry{2020, "Activate the log file in order to track the history of events."},
+    Entry{2021, "The events(s) to be logged (Ctrl-click to select more than one)."},
+    Entry{2023,
+          "Enter a file name for the log file. You can also drag a log file onto this window."},
+    Entry{2024, "Browse for a log file."},
+    Entry{2025, "Clear all entries in the log file."},
+    Entry{2030,
+          "Activate the report file to save statistical data at the specified interval. The data "
+          "is saved in a TAB separated text file which can be imported into a database. The "
+          "interval time is reset when the host changes."},
+    Entry{2031,
+          "By default all values saved are current values (snapshots). Checking this box will "
+          "save average values instead."},
+    Entry{2032, "Statistics will be written to the report file at this interval."},
+    Entry{2034,
+          "Enter a file name for the report file. You can also drag a report file onto this "
+          "window."},
+    Entry{2035, "Browse for a report file."},
+    Entry{2036, "Clear all entries in the report file."},
+    Entry{2100,
+          "If a Windows 2000 balloon tip should be shown when indicating a triggered resource. "
+          "This feature is only available on Windows 2000 based systems or later."},
+    Entry{2101,
+          "If a standard windows dialog box should be shown when indicating a triggered "
+          "resource."},
+    Entry{2102,
+          "If an effect should be drawn in the top of the screen when indicating a triggered "
+          "resource."},
+    Entry{2103, "If icon in system tray should flash when indicating a triggered resource."},
+    Entry{2104, "Specifies the duration of the effects (1-900)."},
+    Entry{2110, "The first audio to play which should catch your attention."},
+    Entry{2111,
+          "The second audio to play which contains the name of the resource triggered. The "
+          "[resource] field will be replaced by the name of the triggered resource"},
+    Entry{2112,
+          "The third audio to play which contains the IP of the machine where the trigger "
+          "occured. The [IP] field will be replaced by the IP of the machine where the resource "
+          "was triggered."},
+    Entry{2400,
+          "Check this box to post information about the current connected host to a "
+          "CGI-script on a webserver."},
+    Entry{2401,
+          "Always post to webserver when host changes, even if the specified interval time "
+          "has not been reached."},
+    Entry{2402, "The delay between posts to the CGI-script on the webserver (1-60)."},
+    Entry{2403,
+          "Specifies the URL to call when posting data to the webserver. Only the script "
+          "without any parameters should be supplied (www.example.com/cgi-bin/script.pl)"},
+    Entry{2404,
+          "Click here for an explanation on which tags that will be posted to the "
+          "CGI-script."},
     Entry{57344, "Velkaro"},
     Entry{57678,
           "The 'Remote Registry Service' is not running on this machine!\n\nPlease start this "

@@ -9,22 +9,13 @@
 
 #include "resources/Icons.h"
 #include "resources/ResourceIds.h"
+#include "ui/CHyperLink.h"
 #include "ui/ControlId.h"
 
 namespace velkaro::ui {
 namespace {
 
-QLabel* link(const QString& target, const QString& text, int id, const QString& name,
-             QWidget* parent) {
-    auto* label = new QLabel(
-        QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped()),
-        parent);
-    assignControlId(label, id, name);
-    label->setTextFormat(Qt::RichText);
-    label->setOpenExternalLinks(true);
-    label->setToolTip(target);
-    return label;
-}
+const QColor kBlue(0, 0, 255);
 
 }  // namespace
 
@@ -41,7 +32,8 @@ CAboutDlg::CAboutDlg(QWidget* owner) : CMyDialog(res::kAboutDialog, owner) {
     auto* groups = new QVBoxLayout;
     auto* program = new QGroupBox(QStringLiteral("Program"), this);
     auto* programLayout = new QVBoxLayout(program);
-    auto* version = new QLabel(QStringLiteral("Velkaro 2.1"), program);
+    auto* version = new QLabel(
+        QStringLiteral("%1 %2").arg(QStringLiteral("Velkaro"), QStringLiteral("2.1")), program);
     assignControlId(version, res::kAboutVersion, QStringLiteral("version"));
     auto* built = new QLabel(QStringLiteral("March 21, 2002"), program);
     assignControlId(built, res::kAboutBuildDate, QStringLiteral("buildDate"));
@@ -55,12 +47,27 @@ CAboutDlg::CAboutDlg(QWidget* owner) : CMyDialog(res::kAboutDialog, owner) {
 
     auto* contact = new QGroupBox(QStringLiteral("Contact"), this);
     auto* contactLayout = new QVBoxLayout(contact);
-    contactLayout->addWidget(link(QString::fromLatin1(kWebSite), QString::fromLatin1(kWebSite),
-                                  res::kAboutWebSite, QStringLiteral("webSite"), contact));
-    contactLayout->addWidget(link(QStringLiteral("mailto:%1").arg(QLatin1String(kSupportMail)),
-                                  QString::fromLatin1(kSupportMail), res::kAboutSupportMail,
-                                  QStringLiteral("supportMail"), contact));
+    auto* webSite = new CHyperLink(QString::fromLatin1(kWebSite), {}, contact);
+    assignControlId(webSite, res::kAboutWebSite, QStringLiteral("webSite"));
+    auto* supportMail = new CHyperLink(QString::fromLatin1(kSupportMail), {}, contact);
+    assignControlId(supportMail, res::kAboutSupportMail, QStringLiteral("supportMail"));
+    contactLayout->addWidget(webSite);
+    contactLayout->addWidget(supportMail);
     groups->addWidget(contact);
+
+    // Both links are blue whatever their state.
+    webSite->setLink(QString::fromLatin1(kWebSite));
+    CHyperLink::setColours(kBlue, kBlue, kBlue, kBlue);
+    supportMail->setLink(QStringLiteral("mailto:%1").arg(QLatin1String(kSupportMail)));
+    CHyperLink::setColours(kBlue, kBlue, kBlue, kBlue);
+    QFont face = version->font();
+    face.setFamily(QStringLiteral("Tahoma"));
+    face.setStyleStrategy(QFont::PreferAntialias);
+    for (QLabel* label : {version, built, notice}) {
+        label->setFont(face);
+    }
+    webSite->setLinkFont(face);
+    supportMail->setLinkFont(face);
     top->addLayout(groups);
     outer->addLayout(top);
 

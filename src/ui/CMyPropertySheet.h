@@ -6,15 +6,19 @@
 
 #include "ui/WindowFader.h"
 
-class QTabWidget;
 class QDialogButtonBox;
+class QStackedWidget;
+class QTabBar;
 
 namespace velkaro::ui {
 
 class CMyPropertyPage;
 
-// The base of every settings sheet: pages on tabs, OK and Cancel, the fade while
-// dragged. OK checks every initialised page, then applies them in order.
+// The base of every settings sheet: pages on tabs, OK and Cancel only, the fade while
+// dragged. A page is left only when it agrees (CMyPropertyPage::onLeave); a page never
+// brought to the front is never initialised and takes no part in OK or Cancel. OK asks
+// the page in front to be left and every other initialised page to validate, then
+// applies the initialised pages in page order.
 class CMyPropertySheet : public QDialog {
     Q_OBJECT
 public:
@@ -27,20 +31,30 @@ public:
     void setCreateAllPages(bool on) { createAllPages_ = on; }
     [[nodiscard]] int pageCount() const { return static_cast<int>(pages_.size()); }
     [[nodiscard]] CMyPropertyPage* page(int index) const { return pages_.at(index); }
+    // The page in front, or -1 before the sheet was shown.
+    [[nodiscard]] int activeIndex() const { return active_; }
+    // Brings another page to the front, as a click on its tab does: false when the page
+    // in front refused to be left (it stays in front).
+    bool setActivePage(int index);
     [[nodiscard]] WindowFader& fader() { return fader_; }
 
     void accept() override;
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void activate(int index);
+    void bringToFront(int index);
+    void onTabChosen(int index);
 
-    QTabWidget* tabs_;
+    QTabBar* tabBar_;
+    QStackedWidget* stack_;
     QDialogButtonBox* buttons_;
     std::vector<CMyPropertyPage*> pages_;
     int firstPage_;
+    int active_ = -1;
     bool createAllPages_ = false;
     bool initialised_ = false;
     WindowFader fader_;

@@ -1,5 +1,6 @@
 #include "ui/CSystemTray.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -8,8 +9,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include "platform/text/Utf8Cut.h"
 #include "resources/Icons.h"
-#include "ui/Utf8Cut.h"
 
 namespace velkaro::ui {
 namespace {
@@ -69,8 +70,13 @@ void CSystemTray::setTooltipText(const std::string& text) {
 
 void CSystemTray::showBalloonNow(const std::string& text, const std::string& title,
                                  BalloonIcon icon, int timeoutSeconds) {
-    backend_->showMessage(fromUtf8(cutUtf8(title, kBalloonTitleMax)),
-                          fromUtf8(cutUtf8(text, kBalloonTextMax)), icon, timeoutSeconds * 1000);
+    const QString cutTitle = fromUtf8(cutUtf8(title, kBalloonTitleMax));
+    const QString cutText = fromUtf8(cutUtf8(text, kBalloonTextMax));
+    if (!backend_->isAvailable()) {
+        notifications_.show(cutTitle, cutText, icon, timeoutSeconds * 1000);
+        return;
+    }
+    backend_->showMessage(cutTitle, cutText, icon, timeoutSeconds * 1000);
 }
 
 void CSystemTray::setIconList(std::vector<QIcon> frames) {
@@ -113,6 +119,31 @@ void CSystemTray::setMenu(QMenu* menu, std::function<void(int)> runCommand) {
     menu_ = menu;
     runCommand_ = std::move(runCommand);
     backend_->setContextMenu(menu);
+    markDefaultItem();
+}
+
+void CSystemTray::setMenuDefaultItem(int command) {
+    defaultCommand_ = command;
+    markDefaultItem();
+}
+
+void CSystemTray::markDefaultItem() {
+    if (!menu_) {
+        return;
+    }
+    QAction* defaultAction = nullptr;
+    for (QAction* action : menu_->actions()) {
+        const bool isDefault = !action->isSeparator() && action->data().toInt() == defaultCommand_;
+        // Styles differ in whether they mark the menu's default action; the font does it
+        // in every style.
+        QFont font = action->font();
+        font.setBold(isDefault);
+        action->setFont(font);
+        if (isDefault) {
+            defaultAction = action;
+        }
+    }
+    menu_->setDefaultAction(defaultAction);
 }
 
 void CSystemTray::onActivated(TrayBackend::Activation how) {
@@ -176,14 +207,13 @@ void CSystemTray::showBalloon(const std::string& text, const std::string& title,
     });
 }
 
-void CSystemTray::animate(bool on) {
-    onGuiThread([this, on] {
-        if (on) {
-            setIconList(flashFrames());
-            animate(kFlashDelayMs, 0);
-        } else if (animationTimer_.isActive()) {
-            stopAnimation();
+void CSystemTray::flash(int durationSeconds) {
+    onGuiThread([this, durationSeconds] {
+        if (!available()) {
+            return;
         }
+        setIconList(flashFrames());
+        animate(kFlashDelayMs, durationSeconds);
     });
 }
 

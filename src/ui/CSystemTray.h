@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/TrayNotices.h"
+#include "ui/DesktopNotifications.h"
 #include "ui/TrayBackend.h"
 
 class QMenu;
@@ -21,7 +22,8 @@ namespace velkaro::ui {
 // The program's icon in the desktop's tray: tooltip, balloons (desktop notifications),
 // flashing through icon frames, the tray menu with its default command on a click, and
 // hiding the main window into the tray and back. The TrayNotices calls may come from
-// any thread; they are carried out on the tray's (GUI) thread.
+// any thread; they are carried out on the tray's (GUI) thread. Where the desktop has no
+// tray, balloons go to its notification service and nothing flashes.
 class CSystemTray final : public QObject, public TrayNotices {
     Q_OBJECT
 public:
@@ -56,7 +58,8 @@ public:
 
     // The tray menu and what runs its commands.
     void setMenu(QMenu* menu, std::function<void(int command)> runCommand);
-    void setMenuDefaultItem(int command) { defaultCommand_ = command; }
+    // The command a click on the icon runs, shown in bold in the menu.
+    void setMenuDefaultItem(int command);
     [[nodiscard]] int menuDefaultItem() const { return defaultCommand_; }
 
     void minimiseToTray(QWidget* window);
@@ -67,15 +70,17 @@ public:
     void setTooltip(const std::string& text) override;
     void showBalloon(const std::string& text, const std::string& title, BalloonIcon icon,
                      int timeoutSeconds) override;
-    void animate(bool on) override;
+    void flash(int durationSeconds) override;
 
     [[nodiscard]] TrayBackend& backend() { return *backend_; }
 
 private:
     void onActivated(TrayBackend::Activation how);
     void onGuiThread(std::function<void()> task);
+    void markDefaultItem();
 
     std::unique_ptr<TrayBackend> backend_;
+    DesktopNotifications notifications_;
     QString tooltip_;
     QIcon icon_;
     QIcon iconBeforeAnimation_;

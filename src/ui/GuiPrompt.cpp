@@ -46,6 +46,9 @@ PromptAnswer GuiPrompt::ask(const QString& text, PromptIcon icon, PromptButtons 
         case PromptIcon::Question:
             box.setIcon(QMessageBox::Question);
             break;
+        case PromptIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
     }
     switch (buttons) {
         case PromptButtons::Ok:

@@ -1,15 +1,12 @@
 #include "ui/WindowFader.h"
 
-#include <dlfcn.h>
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <algorithm>
-#include <cstdint>
-#include <string>
 
 #include "ui/DialogSwitches.h"
 #include "ui/FadeState.h"
+#include "ui/XcbLibrary.h"
 
 namespace velkaro::ui {
 namespace {
@@ -24,54 +21,14 @@ std::function<bool()>& supportProbe() {
 }
 
 // X11 windows turn translucent only under a compositing manager, which owns the
-// selection _NET_WM_CM_S<screen>. libxcb is already loaded by Qt's xcb plugin; its few
-// functions are looked up rather than linked, so the program has no link-time tie to X11.
+// selection _NET_WM_CM_S<screen>.
 bool x11CompositorRunning() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) {
         return false;
     }
-    void* lib = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
-    if (lib == nullptr) {
-        return false;
-    }
-    struct Cookie {
-        unsigned int sequence;
-    };
-    struct AtomReply {
-        std::uint8_t responseType, pad0;
-        std::uint16_t sequence;
-        std::uint32_t length, atom;
-    };
-    struct OwnerReply {
-        std::uint8_t responseType, pad0;
-        std::uint16_t sequence;
-        std::uint32_t length, owner;
-    };
-    using InternAtom = Cookie (*)(void*, std::uint8_t, std::uint16_t, const char*);
-    using InternAtomReply = AtomReply* (*)(void*, Cookie, void**);
-    using GetOwner = Cookie (*)(void*, std::uint32_t);
-    using GetOwnerReply = OwnerReply* (*)(void*, Cookie, void**);
-    auto internAtom = reinterpret_cast<InternAtom>(dlsym(lib, "xcb_intern_atom"));
-    auto internAtomReply = reinterpret_cast<InternAtomReply>(dlsym(lib, "xcb_intern_atom_reply"));
-    auto getOwner = reinterpret_cast<GetOwner>(dlsym(lib, "xcb_get_selection_owner"));
-    auto getOwnerReply =
-        reinterpret_cast<GetOwnerReply>(dlsym(lib, "xcb_get_selection_owner_reply"));
-    bool running = false;
-    if (internAtom && internAtomReply && getOwner && getOwnerReply) {
-        void* c = x11->connection();
-        const std::string name = "_NET_WM_CM_S0";
-        AtomReply* atom = internAtomReply(
-            c, internAtom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-        if (atom != nullptr) {
-            OwnerReply* owner = getOwnerReply(c, getOwner(c, atom->atom), nullptr);
-            running = owner != nullptr && owner->owner != 0;
-            free(owner);  // NOLINT: xcb replies are malloc'ed
-        }
-        free(atom);  // NOLINT
-    }
-    dlclose(lib);
-    return running;
+    const XcbLibrary xcb;
+    return xcb.selectionOwned(x11->connection(), "_NET_WM_CM_S0");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // velkaro-cli settings, run as a separate program against a temporary settings folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -108,6 +109,42 @@ TEST_F(SettingsCliTest, UnwritableSettingsFileFailsLoudly) {
         fs::permissions(config, fs::perms::owner_all);
         EXPECT_EQ(ro.exitCode, 1);
         EXPECT_EQ(run({"settings", "get", "Settings\\General", "V"}).out, "1\n");
+    }
+}
+
+// A FIFO in place of the settings file, or a folder that belongs to another user: every
+// command says so and ends, rather than waiting for ever or using settings others wrote.
+TEST_F(SettingsCliTest, EveryCommandRefusesSettingsItCannotTrust) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"settings", "list"},
+        {"settings", "get", "Settings\\General", "V"},
+        {"settings", "set", "Settings\\General", "V", "dword", "1"},
+        {"sample", "localhost", "--count", "1"},
+        {"info", "localhost"},
+        {"mail", "--to", "ops@example.org", "--print"},
+        {"watch", "localhost"},
+    };
+    const auto runAll = [&](const std::string& expected) {
+        for (const auto& command : commands) {
+            // Bounded, so that a command that waits fails the test instead of stopping it.
+            std::vector<std::string> argv{"/usr/bin/timeout", "-s",           "KILL",         "20",
+                                          VELKARO_CLI_PATH,   "--config-dir", config.string()};
+            argv.insert(argv.end(), command.begin(), command.end());
+            const CliResult r =
+                test::runProcess(argv, {"XDG_RUNTIME_DIR=" + configRoot.path().string()});
+            EXPECT_EQ(r.exitCode, 1) << command[0] << " " << command[1] << ": " << r.err;
+            EXPECT_NE(r.err.find(expected), std::string::npos) << command[0] << ": " << r.err;
+        }
+    };
+    fs::create_directories(config);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    runAll(file.string() + ": not a regular file");
+
+    fs::remove(file);
+    if (::geteuid() == 0) {  // giving the folder to another user needs root
+        ASSERT_EQ(::chown(config.c_str(), 65534, 65534), 0);
+        runAll("refusing the settings folder " + config.string() + ": it belongs to nobody");
+        EXPECT_FALSE(fs::exists(file));
     }
 }
 

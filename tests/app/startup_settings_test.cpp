@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/StartupSettings.h"
 #include "base/RegistryKey.h"
 #include "base/RegistryLayout.h"
-#include "app/StartupSettings.h"
 #include "support/TempDir.h"
 
 namespace velkaro {

@@ -57,7 +57,7 @@ TEST_F(AppSettingsTest, FirstStartTakesDefaultsAndCreatesTheKeysEmpty) {
     EXPECT_EQ(settings.logFile.logFilename.get(), "");
     EXPECT_EQ(settings.report.reportAverage, 1U);
     EXPECT_EQ(settings.www.interval, 5U);
-    EXPECT_EQ(settings.www.scriptUrl.get(), "http://www.example.com/cgi-bin/script.pl");
+    EXPECT_EQ(settings.www.scriptUrl.get(), "www.example.com/cgi-bin/script.pl");
     EXPECT_EQ(settings.email.smtpHost.get(), "smtp.example.com");
     EXPECT_EQ(settings.email.smtpPort, 25U);
     EXPECT_EQ(settings.email.fromName.get(), "Velkaro");

@@ -2,11 +2,18 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 #include "ui/TrayBackend.h"
 
 namespace velkaro::test {
@@ -27,10 +34,38 @@ inline QApplication& guiApp() {
     return *app;
 }
 
+// A desktop program started on this settings folder skips the weekly update check, so
+// that no start of a test looks the maker's server up.
+inline void storeNoUpdateCheck(const std::filesystem::path& configFolder) {
+    RegistryStore store(configFolder);
+    RegistryKey key(store);
+    key.create(RegistryRoot::CurrentUser, registry::productKey(registry::kGeneral));
+    key.writeDword("CheckUpdates", 0);
+}
+
 // Runs queued GUI work until `done` holds or about five seconds passed.
 template <typename Pred>
 bool processUntil(Pred done, int timeoutMs = 5000) {
     return QTest::qWaitFor(done, timeoutMs);
+}
+
+// Saves a picture of `window` with its frame to the file that the environment variable
+// `variable` names (nothing when it is unset). True when nothing was asked or it was saved.
+inline bool saveScreenshotIfAsked(QWidget& window, const char* variable) {
+    const char* file = std::getenv(variable);
+    if (file == nullptr || *file == '\0') {
+        return true;
+    }
+    window.raise();
+    window.activateWindow();
+    QTest::qWait(300);  // let the window manager draw the frame
+    const QRect frame = window.frameGeometry();
+    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(),
+                                                                frame.width(), frame.height());
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        shot = window.grab();
+    }
+    return shot.save(QString::fromLocal8Bit(file));
 }
 
 // A tray for platforms without one: records what it was asked and lets a test click.

@@ -10,19 +10,19 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "base/AppSettings.h"
 #include "app/gui/EngineWiring.h"
+#include "base/AppSettings.h"
 #include "gui/GuiTestSupport.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
 #include "monitor/gui/CMonitorDlg.h"
 #include "monitor/gui/RegistryMainWindowStore.h"
-#include "support/FakeResolver.h"
 #include "platform/perf/MachineSources.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
 #include "resources/ResourceIds.h"
+#include "support/FakeResolver.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
 #include "ui/CSystemTray.h"
@@ -114,18 +114,7 @@ TEST_F(DesktopEngineTest, ConnectingToLocalhostFillsTheWindow) {
     // The connected host went into the history in the store.
     EXPECT_EQ(windowStore.readHistory(), std::vector<std::string>{"localhost"});
 
-    if (const char* file = std::getenv("VELKARO_SCREENSHOT"); file != nullptr && *file) {
-        window->raise();
-        window->activateWindow();
-        QTest::qWait(300);  // let the window manager draw the frame
-        const QRect frame = window->frameGeometry();
-        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(),
-                                                                    frame.width(), frame.height());
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            shot = window->grab();
-        }
-        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(file)));
-    }
+    EXPECT_TRUE(test::saveScreenshotIfAsked(*window, "VELKARO_SCREENSHOT"));
 }
 
 TEST_F(DesktopEngineTest, AHostThatCannotBeResolvedLeavesTheWindowNotConnected) {

@@ -16,6 +16,7 @@
 #include "support/MemoryMainWindowStore.h"
 #include "ui/CSystemTray.h"
 #include "ui/ControlId.h"
+#include "ui/ElidedLabel.h"
 
 // Fontconfig and D-Bus keep a few allocations until the process ends; under LeakSanitizer they
 // are reported as leaks that no code of ours can free.
@@ -227,6 +228,22 @@ TEST_F(MainWindowTest, TheWindowKeepsItsSizeWhenValuesArrive) {
     fromWorker([](MonitorView& v) { v.presentSample(sampleWithTop10(10)); });
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg->size(), idle);
+}
+
+TEST_F(MainWindowTest, ALongProcessNameIsCutWithAnEllipsis) {
+    openWindow();
+    QCoreApplication::processEvents();
+    SamplePresentation sample = sampleWithTop10(2);
+    sample.top10Names[0] = "gnome-software-service-with-a-very-long-name";
+    fromWorker([&](MonitorView& v) { v.presentSample(sample); });
+    const ui::ElidedLabel* cut = dlg->controls().top10Names[0];
+    const ui::ElidedLabel* whole = dlg->controls().top10Names[1];
+    // The label keeps the whole name; what it draws ends in "…" where it does not fit.
+    EXPECT_EQ(cut->text(), QString::fromStdString(sample.top10Names[0]));
+    EXPECT_TRUE(cut->shownText().endsWith(QChar(0x2026))) << cut->shownText().toStdString();
+    EXPECT_TRUE(sample.top10Names[0].find(cut->shownText().chopped(1).toStdString()) == 0);
+    EXPECT_LE(cut->fontMetrics().horizontalAdvance(cut->shownText()), cut->contentsRect().width());
+    EXPECT_EQ(whole->shownText(), "proc1");
 }
 
 TEST_F(MainWindowTest, WithoutNetworkOrTop10TheirControlsStayEmptyAndDisabled) {

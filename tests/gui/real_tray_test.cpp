@@ -12,8 +12,8 @@
 #include "app/gui/CInstanceChecker.h"
 #include "gui/GuiTestSupport.h"
 #include "monitor/gui/CMonitorDlg.h"
-#include "support/MemoryMainWindowStore.h"
 #include "resources/ResourceIds.h"
+#include "support/MemoryMainWindowStore.h"
 #include "support/TempDir.h"
 #include "ui/CSystemTray.h"
 #include "ui/QtTrayBackend.h"
@@ -91,6 +91,7 @@ TEST_F(RealTrayTest, TheProgramStartedWithSlashIIsLeftInTheTrayByASecondStart) {
     test::TempDir config;
     test::TempDir runtime;
     ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
+    test::storeNoUpdateCheck(config.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELKARO_CONFIG_DIR", QString::fromStdString(config.path().string()));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));

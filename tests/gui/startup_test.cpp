@@ -8,16 +8,17 @@
 #include <chrono>
 #include <filesystem>
 
-#include "base/RegistryKey.h"
-#include "base/RegistryLayout.h"
 #include "app/gui/CInstanceChecker.h"
 #include "app/gui/CMonitorApp.h"
 #include "app/gui/PlatformCheck.h"
+#include "base/RegistryKey.h"
+#include "base/RegistryLayout.h"
 #include "gui/GuiTestSupport.h"
-#include "support/ScriptedSource.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/Clock.h"
 #include "support/RecordingPrompt.h"
+#include "support/ScriptedSource.h"
+#include "support/StepClock.h"
 #include "support/TempDir.h"
 
 namespace velkaro {
@@ -42,30 +43,12 @@ TEST(StartIconized, OnlyTheFirstArgumentCountsAndCaseIsIgnored) {
     }
 }
 
-// A clock whose sleeps return at once; it counts them and can act at a given sleep.
-class StepClock final : public Clock {
-public:
-    [[nodiscard]] SteadyTime steadyNow() const override { return SteadyTime(slept); }
-    [[nodiscard]] WallTime wallNow() const override { return WallTime(slept); }
-    bool sleepFor(std::chrono::milliseconds d, std::stop_token) override {
-        sleeps.push_back(d);
-        slept += d;
-        if (onSleep) {
-            onSleep(static_cast<int>(sleeps.size()));
-        }
-        return true;
-    }
-    std::chrono::milliseconds slept{0};
-    std::vector<std::chrono::milliseconds> sleeps;
-    std::function<void(int)> onSleep;
-};
-
 constexpr const char* kVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
 struct PlatformCheckTest : ::testing::Test {
     perf::ScriptedSource source;
     test::RecordingPrompt prompt;
-    StepClock clock;
+    test::StepClock clock;
     perf::ScriptedHost& local = source.host(".");
 };
 
@@ -116,7 +99,7 @@ TEST_F(PlatformCheckTest, AnAutostartWaitsForTheHostInformationAndLetsItSettle) 
     // Answers at the third poll: then twenty seconds more before going on.
     perf::ScriptedSource later;
     later.host(".").counter("System", "", "System Up Time", {60});  // no host information yet
-    StepClock patient;
+    test::StepClock patient;
     patient.onSleep = [&](int n) {
         if (n == 2) {
             later.host(".").registryKey(kVersionKey, {});
@@ -136,6 +119,7 @@ protected:
     void SetUp() override {
         test::guiApp();
         ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
+        test::storeNoUpdateCheck(config.path());
     }
     void TearDown() override {
         for (QProcess* p : {&first, &second}) {

@@ -9,11 +9,10 @@
 
 #include "gui/GuiTestSupport.h"
 #include "monitor/gui/CMonitorDlg.h"
-#include "support/MemoryMainWindowStore.h"
 #include "resources/Icons.h"
 #include "resources/ResourceIds.h"
+#include "support/MemoryMainWindowStore.h"
 #include "ui/CSystemTray.h"
-#include "ui/Utf8Cut.h"
 
 namespace velkaro {
 namespace {
@@ -31,28 +30,6 @@ struct TrayFixture : ::testing::Test {
     FakeTrayBackend* fake = nullptr;
     std::unique_ptr<ui::CSystemTray> tray;
 };
-
-TEST(Utf8Cut, CutsAtACharacterBoundary) {
-    struct Case {
-        std::string text;
-        std::size_t max;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"abc", 5, "abc"},
-        {"abcdef", 3, "abc"},
-        {"ab\xC3\xA9", 3, "ab"},          // é would be split
-        {"ab\xC3\xA9", 4, "ab\xC3\xA9"},  // fits whole
-        {"a\xE2\x82\xAC"
-         "b",
-         3, "a"},                     // € split after two of three bytes
-        {"\xF0\x9F\x98\x80", 3, ""},  // a four-byte emoji
-        {"", 0, ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ui::cutUtf8(c.text, c.max), c.expected) << c.text << " " << c.max;
-    }
-}
 
 TEST_F(TrayFixture, TextsAreCutToTheTraysLimits) {
     tray->create("Velkaro", res::loadIcon(128), false);
@@ -77,14 +54,14 @@ TEST_F(TrayFixture, NoticesFromAnotherThreadArriveOnTheGuiThread) {
         TrayNotices& notices = *tray;
         notices.setTooltip("1 day, 0 hours, 0 minutes, 5 seconds");
         notices.showBalloon("Could not resolve nowhere", "nowhere", BalloonIcon::Information, 10);
-        notices.animate(true);
+        notices.flash(60);
     });
     worker.join();
     EXPECT_TRUE(test::processUntil([&] { return tray->animating(); }));
     EXPECT_EQ(fake->toolTip, "1 day, 0 hours, 0 minutes, 5 seconds");
     ASSERT_EQ(fake->messages.size(), 1U);
     EXPECT_EQ(fake->messages[0].text, "Could not resolve nowhere");
-    static_cast<TrayNotices&>(*tray).animate(false);
+    tray->stopAnimation();
     EXPECT_FALSE(tray->animating());
 }
 
@@ -176,6 +153,11 @@ TEST_F(TrayWindowTest, TrayMenuItemStatesFollowTheWindow) {
     openTrayMenu();
     EXPECT_FALSE(trayAction(res::kCmdMaximize)->isEnabled());
     EXPECT_TRUE(trayAction(res::kCmdMinimize)->isEnabled());
+    // The default item (what a click on the icon runs) is the menu's default, in bold.
+    EXPECT_EQ(dlg->trayMenu()->defaultAction(), trayAction(res::kCmdMinimize));
+    EXPECT_TRUE(trayAction(res::kCmdMinimize)->font().bold());
+    EXPECT_FALSE(trayAction(res::kCmdMaximize)->font().bold());
+    EXPECT_FALSE(trayAction(res::kCmdExit)->font().bold());
     EXPECT_TRUE(trayAction(res::kCmdExit)->isEnabled());
     EXPECT_FALSE(trayAction(res::kCmdHostList)->isEnabled());  // its dialog is not here
 
@@ -183,6 +165,9 @@ TEST_F(TrayWindowTest, TrayMenuItemStatesFollowTheWindow) {
     openTrayMenu();
     EXPECT_TRUE(trayAction(res::kCmdMaximize)->isEnabled());
     EXPECT_FALSE(trayAction(res::kCmdMinimize)->isEnabled());
+    EXPECT_EQ(dlg->trayMenu()->defaultAction(), trayAction(res::kCmdMaximize));
+    EXPECT_TRUE(trayAction(res::kCmdMaximize)->font().bold());
+    EXPECT_FALSE(trayAction(res::kCmdMinimize)->font().bold());
 
     QSignalSpy exitSpy(dlg.get(), &CMonitorDlg::exitRequested);
     trayAction(res::kCmdExit)->trigger();

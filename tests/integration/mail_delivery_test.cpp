@@ -104,16 +104,31 @@ TEST_F(MailDelivery, SubjectsAndNamesReadBackAsTyped) {
     };
     std::string longSubject;
     for (int i = 0; i < 30; ++i) longSubject += "\xC3\xBC\xE2\x82\xAC ";
+    std::string words;
+    while (words.size() < 2000) words += "disk" + std::to_string(words.size() % 7) + " full ";
+    words.resize(2000);
+    std::string blankRuns;
+    while (blankRuns.size() < 2000) blankRuns += "a" + std::string(97, ' ') + "b ";
+    blankRuns.resize(2000);
     const Case cases[] = {
         {"ASCII with ? and =", "a?b=c on #HOST#", "a?b=c on #HOST#", "Velkaro"},
         {"ISO-8859-1", "St\xC3\xB6rung", "St\xC3\xB6rung", "J\xC3\xBCrgen M\xC3\xBCller"},
         {"UTF-8, long", longSubject, longSubject, "Ops \xE2\x82\xAC"},
         {"line end inside", "disk full\r\nBcc: victim@example.com",
          "disk full Bcc: victim@example.com", "Ops, Night"},
+        {"2000 ASCII characters in words", words, words, "Velkaro"},
+        {"2000 ASCII characters without a blank", std::string(2000, 'x'), std::string(2000, 'x'),
+         "Velkaro"},
+        {"2000 ASCII characters with long runs of blanks", blankRuns, blankRuns, "Velkaro"},
+        {"a name that reads like an encoded word", "s", "s", "=?utf-8?q?The_Boss?="},
+        {"a name with an encoded word inside", "s", "s", "Ops =?utf-8?b?QWRtaW4=?= Team"},
     };
     for (const auto& c : cases) {
         const nlohmann::json got = deliver(c.subject, "body", c.fromName);
-        ASSERT_FALSE(got.is_null()) << c.name;
+        EXPECT_FALSE(got.is_null()) << c.name;
+        if (got.is_null()) {
+            continue;  // the other cases still tell what they tell
+        }
         EXPECT_EQ(got["subject"], c.expected) << c.name;
         EXPECT_EQ(got["from_name"], c.fromName) << c.name;
         EXPECT_EQ(got["from_address"], "velkaro@example.org") << c.name;
@@ -123,6 +138,50 @@ TEST_F(MailDelivery, SubjectsAndNamesReadBackAsTyped) {
     const nlohmann::json envelope = sink_->envelope(sink_->stored() - 1);
     EXPECT_EQ(envelope["mail_from"], "velkaro@example.org");
     EXPECT_EQ(envelope["rcpt_tos"], nlohmann::json::array({"ops@example.org"}));
+}
+
+TEST_F(MailDelivery, ANameWithoutBlanksTooLongForALineIsStillDelivered) {
+    // Encoded words fold between them; a reader shows a blank where a phrase was folded.
+    const std::string name(1500, 'N');
+    const nlohmann::json got = deliver("s", "b", name);
+    ASSERT_FALSE(got.is_null());
+    std::string shown = got["from_name"].get<std::string>();
+    std::erase(shown, ' ');
+    EXPECT_EQ(shown, name);
+    EXPECT_EQ(got["from_address"], "velkaro@example.org");
+}
+
+TEST_F(MailDelivery, AnInternationalDomainTravelsInItsAsciiForm) {
+    const int before = sink_->stored();
+    const MailServerSettings settings{"127.0.0.1", sink_->port(), "Velkaro",
+                                      "velkaro@b\xC3\xBC"
+                                      "cher.example"};
+    const MailResult r = sendNotificationMail(settings,
+                                              "ops@m\xC3\xBC"
+                                              "nchen.example",
+                                              "s", "b", SmtpTimeouts{5s, 10s});
+    ASSERT_TRUE(r.ok) << r.failure.step << ": " << r.failure.reply;
+    ASSERT_EQ(sink_->stored(), before + 1);
+    const nlohmann::json envelope = sink_->envelope(before);
+    EXPECT_EQ(envelope["mail_from"], "velkaro@xn--bcher-kva.example");
+    EXPECT_EQ(envelope["rcpt_tos"], nlohmann::json::array({"ops@xn--mnchen-3ya.example"}));
+    const nlohmann::json got = test::readWithPythonEmail(sink_->message(before));
+    EXPECT_EQ(got["to"], nlohmann::json::array({"ops@xn--mnchen-3ya.example"}));
+    EXPECT_EQ(got["from_address"], "velkaro@xn--bcher-kva.example");
+    EXPECT_EQ(got["defects"], nlohmann::json::array());
+}
+
+TEST_F(MailDelivery, ANonAsciiLocalPartIsRefusedBeforeConnecting) {
+    const int before = sink_->stored();
+    const MailServerSettings settings{"127.0.0.1", sink_->port(), "Velkaro", "velkaro@example.org"};
+    const MailResult r =
+        sendNotificationMail(settings, "j\xC3\xB6rg@example.org", "s", "b", SmtpTimeouts{5s, 10s});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure.step, "RCPT TO");
+    EXPECT_EQ(r.failure.reply,
+              "the address \"j\xC3\xB6rg@example.org\" has characters beyond ASCII before the "
+              "@, which only a mail server with SMTPUTF8 takes; Velkaro does not send it");
+    EXPECT_EQ(sink_->stored(), before);
 }
 
 }  // namespace

@@ -1,55 +1,28 @@
 // velkaro-cli watch against this machine: stored settings, the host list, a rule that
-// fires, an e-mail through a real SMTP server, and a clean stop on SIGINT.
-#include <fcntl.h>
+// fires, an e-mail through a real SMTP server, the spoken notice into a real sound server,
+// and a clean stop on SIGINT.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "integration/mail_smtp_sink.h"
-#include "support/BackgroundProcess.h"
+#include "integration/sound_server.h"
+#include "mail/ScriptedSmtpServer.h"
+#include "support/BackgroundCli.h"
 #include "support/Drive.h"
 #include "support/Subprocess.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 namespace velkaro {
 namespace {
 
+using test::BackgroundCli;
+using test::waitLong;
+using namespace std::chrono_literals;
 using testing::HasSubstr;
-
-// velkaro-cli running in the background, its output collected in files.
-class BackgroundCli {
-public:
-    BackgroundCli(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                  const std::filesystem::path& folder)
-        : process_(test::cliArgv(args), env, folder, "watch") {}
-
-    [[nodiscard]] std::string out() const { return process_.out(); }
-    [[nodiscard]] std::string err() const { return process_.err(); }
-
-    // Sends `signal` and waits for the exit; the exit code, or -1 when it did not exit.
-    int stop(int signal) { return process_.stop(signal).exitCode; }
-
-private:
-    test::BackgroundProcess process_;
-};
-
-// Waits in real time, at most a minute, for another process to get somewhere: the first
-// firing comes a rule pass (five seconds) after the first sample, later in a sanitizer build.
-bool waitLong(const std::function<bool()>& done) {
-    for (int tries = 0; tries < 6; ++tries) {
-        if (test::waitUntil(done)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 class WatchCliTest : public testing::Test {
 protected:
@@ -120,6 +93,65 @@ TEST_F(WatchCliTest, TheHostListAndARuleOnThisMachineSendTheMailAndSigintEndsIt)
     ASSERT_EQ(mail["parts"].size(), 1u);
     EXPECT_THAT(mail["parts"][0]["text"].get<std::string>(),
                 HasSubstr("Host localhost 127.0.0.1 CPU Processes 1"));
+}
+
+TEST_F(WatchCliTest, SigtermEndsItWithinHalfASecondWhileAMailWaitsOnASilentServer) {
+    storeProcessRule();
+    // Takes the connection and never says a word; the mail's own limit is a minute.
+    test::ScriptedSmtpServer silent([](test::ServerSession& s) { s.waitForClose(20s); });
+    set("Settings\\Email", "SmtpPort", "dword", std::to_string(silent.port()));
+    const std::string logFile = (scratch_ / "events.log").string();
+    set("Settings\\Log File", "LogActive", "dword", "1");
+    set("Settings\\Log File", "LogFilename", "string", logFile);
+
+    BackgroundCli watch({"--config-dir", config_.path().string(), "watch", "localhost"}, env(),
+                        scratch_.path());
+    ASSERT_TRUE(waitLong([&] { return silent.connections() == 1; })) << watch.out() << watch.err();
+    // The mail waits for the greeting now.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(watch.stop(SIGTERM), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                           << " ms";
+
+    const std::string log = test::readFile(logFile);
+    const std::size_t stopped =
+        log.find(" : P : Email notification to ops@example.org failed at greeting: stopped\r\n");
+    EXPECT_NE(stopped, std::string::npos) << log;
+    EXPECT_GT(log.find(" : I : Log ended\r\n"), stopped) << log;
+}
+
+TEST_F(WatchCliTest, ARuleSpeaksWhereASoundServerAnswersAndLeavesTheVisualNoticeOut) {
+    if (!std::filesystem::exists(test::kPulseAudio) || !std::filesystem::exists(test::kParecord)) {
+        GTEST_SKIP() << "PulseAudio is not installed";
+    }
+    test::NullSinkServer sound;
+    ASSERT_TRUE(sound.ready());
+    test::SinkRecorder recorder(sound);
+    ASSERT_TRUE(recorder.recording());
+    storeProcessRule();
+    set("Settings\\Rules\\Rule0", "ActionVisual", "dword", "1");
+    set("Settings\\Rules\\Rule0", "ActionAudio", "dword", "1");
+    set("Settings\\Visual", "Effect", "dword", "1");
+    set("Settings\\Visual", "Dialog", "dword", "1");
+    set("Settings\\Audio", "Prefix", "dword", "1");  // "attention" alone
+    set("Settings\\Audio", "Resource", "dword", "0");
+    set("Settings\\Audio", "Ip", "dword", "0");
+
+    std::vector<std::string> environment = env();
+    environment.push_back("PULSE_SERVER=" + sound.address());
+    BackgroundCli watch({"--config-dir", config_.path().string(), "watch", "localhost"},
+                        environment, scratch_.path());
+    ASSERT_TRUE(waitLong([&] {
+        return watch.out().find(" : A : Audio notification for localhost") != std::string::npos;
+    })) << watch.out()
+        << watch.err();
+    // The word reaches the server: a stream plays into it until the word has been heard.
+    EXPECT_TRUE(waitLong([&] { return sound.playing() > 0; }));
+    EXPECT_TRUE(waitLong([&] { return sound.playing() == 0; }));
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    EXPECT_FALSE(test::burstsOf(recorder.finish()).empty());
+    EXPECT_EQ(watch.out().find("Visual notification"), std::string::npos);
 }
 
 TEST_F(WatchCliTest, ASecondInstanceIsRefusedWhileTheFirstServesTheUser) {

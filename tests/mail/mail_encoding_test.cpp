@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "mail/MailDecoding.h"
 #include "mail/MailEncoding.h"
@@ -166,10 +168,73 @@ TEST(displayNameEncode, Forms) {
         {"quotes and backslash", "a \"b\" \\", "\"a \\\"b\\\" \\\\\""},
         {"high byte, strict phrase set", "J\xFCrgen (Ops)", "=?iso-8859-1?q?J=FCrgen_=28Ops=29?="},
         {"line end", "Night\r\nBcc: x", "\"Night Bcc: x\""},
+        {"reads like an encoded word",
+         "=?utf-8?q?Boss?=", "=?iso-8859-1?q?=3D=3Futf-8=3Fq=3FBoss=3F=3D?="},
+        {"an encoded word inside",
+         "Ops =?utf-8?b?QQ==?=", "=?iso-8859-1?q?Ops_=3D=3Futf-8=3Fb=3FQQ=3D=3D=3F=3D?="},
+        {"equals or question mark alone stay", "a=b? c", "a=b? c"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(displayNameEncode(c.input, "iso-8859-1"), c.expected) << c.name;
     }
+}
+
+// The lines of a folded field, without their CR LF.
+std::vector<std::string> linesOf(const std::string& field) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = field.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(field.substr(start, end - start));
+    }
+    EXPECT_EQ(start, field.size()) << "the field ends in CR LF";
+    return lines;
+}
+
+TEST(foldHeaderField, LinesStayWithin78WhereABlankAllowsAndNeverReach998) {
+    std::string words;
+    for (int i = 0; i < 400; ++i) words += "word" + std::to_string(i % 10) + " ";
+    words.pop_back();
+    struct FoldCase {
+        const char* name;
+        std::string value;
+        std::size_t longestLine;  // 0: cannot be folded below 998
+    };
+    const FoldCase cases[] = {
+        {"short stays one line", "CPU high", 17},
+        {"2000 characters of words", words, 78},
+        {"a word longer than 78 stands on a line of its own", "a " + std::string(100, 'w') + " b",
+         101},
+        {"runs of blanks stay with the word after them", "a" + std::string(120, ' ') + "b c", 121},
+        {"trailing blanks are not a line of their own", "a b" + std::string(100, ' '), 102},
+        {"no blank at all in 2000 characters", std::string(2000, 'x'), 0},
+        {"just too long for a line", std::string(998 - 9, 'x'), 0},
+        {"just short enough", std::string(997 - 9, 'x'), 997},
+    };
+    for (const auto& c : cases) {
+        const auto field = foldHeaderField("Subject", c.value);
+        if (c.longestLine == 0) {
+            EXPECT_FALSE(field.has_value()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(field.has_value()) << c.name;
+        const std::vector<std::string> lines = linesOf(*field);
+        std::string unfolded;
+        std::size_t longest = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            longest = std::max(longest, lines[i].size());
+            EXPECT_NE(lines[i].find_first_not_of(" \t"), std::string::npos)
+                << c.name << ": a line of blanks only";
+            if (i + 1 < lines.size()) {
+                EXPECT_NE(lines[i].back(), ' ') << c.name << ": a fold after blanks";
+            }
+            unfolded += lines[i];
+        }
+        EXPECT_EQ(longest, c.longestLine) << c.name;
+        EXPECT_EQ(unfolded, "Subject: " + c.value) << c.name << ": unfolding gives it back";
+    }
+    // Folds a value holds already are undone before folding anew.
+    EXPECT_EQ(foldHeaderField("Subject", "=?utf-8?q?a?=\r\n =?utf-8?q?b?="),
+              "Subject: =?utf-8?q?a?= =?utf-8?q?b?=\r\n");
 }
 
 TEST(TextCharset, FitsAndTranscodes) {

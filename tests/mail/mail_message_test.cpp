@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mail/CMailMessage.h"
+#include "mail/CSMTPConnection.h"
 #include "mail/MailDate.h"
 #include "platform/uuid/Uuid.h"
 
@@ -133,6 +134,42 @@ TEST(CMailMessage, DisplayNameIsEncodedAloneAddressOutside) {
               std::string::npos);
     EXPECT_NE(header.find("To: ops@example.org,\"Ops, Night\" <night@example.org>\r\n"),
               std::string::npos);
+}
+
+TEST(CMailMessage, LongHeaderValuesAreFoldedBelow998) {
+    std::string words;
+    for (int i = 0; i < 400; ++i) words += "disk" + std::to_string(i % 10) + " ";
+    for (const std::string& subject : {words, std::string(2000, 'x')}) {
+        CMailMessage m = notification(subject, "b");
+        m.sender = {std::string(1200, 'N'), "velkaro@example.org"};
+        const std::string header = m.BuildHeader();
+        std::size_t start = 0;
+        for (std::size_t end; (end = header.find("\r\n", start)) != std::string::npos;
+             start = end + 2) {
+            EXPECT_LT(end - start, 998U) << header.substr(start, 100);
+            // Every line that can be folded is: encoded words are at most 75 characters.
+            EXPECT_LE(end - start, 78U + 9) << header.substr(start, 100);
+        }
+    }
+}
+
+TEST(CMailMessage, AddressesCarryTheirAsciiForm) {
+    CMailMessage m = notification("s", "b");
+    m.recipients.clear();
+    m.AddTo({"",
+             "ops@b\xC3\xBC"
+             "cher.example"});
+    m.sender = {"", "velkaro@example.org"};
+    EXPECT_NE(m.BuildHeader().find("To: ops@xn--bcher-kva.example\r\n"), std::string::npos)
+        << m.BuildHeader();
+    std::string error;
+    EXPECT_EQ(CSMTPConnection::envelopeAddress("ops@B\xC3\xBC"
+                                               "cher.Example",
+                                               error),
+              "ops@xn--bcher-kva.example");
+    EXPECT_EQ(CSMTPConnection::envelopeAddress("Ops@Example.ORG", error), "Ops@Example.ORG");
+    EXPECT_EQ(CSMTPConnection::envelopeAddress("j\xC3\xB6rg@example.org", error), std::nullopt);
+    EXPECT_NE(error.find("SMTPUTF8"), std::string::npos) << error;
 }
 
 TEST(formatMailDate, EnglishNamesAndNumericZone) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +12,8 @@
 #include "mail/CSMTPConnection.h"
 #include "mail/NotificationMail.h"
 #include "mail/ScriptedSmtpServer.h"
+#include "support/Drive.h"
+#include "support/PollingThread.h"
 
 namespace velkaro::mail {
 namespace {
@@ -239,6 +244,42 @@ TEST(CSMTPConnection, SilentServerFailsWithinTheLimit) {
     }
 }
 
+TEST(CSMTPConnection, AStopEndsTheSessionAtTheStepItWaitsIn) {
+    // A server that accepts and never answers, with limits of a minute.
+    Session session([](ServerSession& s, std::vector<std::string>& seen) {
+        while (auto line = s.readLine(10s)) seen.push_back(*line);
+    });
+    std::stop_source stop;
+    std::atomic<pid_t> client{0};
+    auto connected = std::async(std::launch::async, [&] {
+        client = test::threadId();
+        CSMTPConnection c(SmtpTimeouts{60s, 60s}, stop.get_token());
+        const bool ok = c.Connect("127.0.0.1", session.server.port());
+        return std::make_pair(ok, c.lastFailure());
+    });
+    while (client.load() == 0) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return session.server.connections() == 1; }));
+    ASSERT_TRUE(test::waitUntilPolling(client.load()));
+    stop.request_stop();
+    ASSERT_EQ(connected.wait_for(1s), std::future_status::ready);
+    const auto [ok, failure] = connected.get();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(failure.step, "greeting");
+    EXPECT_EQ(failure.reply, "stopped");
+    EXPECT_TRUE(session.serverSaw().empty()) << "nothing is said after a stop, not even QUIT";
+
+    // Asked to stop before it starts, a delivery does not even connect.
+    const MailResult r =
+        sendNotificationMail({"127.0.0.1", session.server.port(), "V", "v@x.org"},
+                             "ops@example.org", "s", "b", kShort, stop.get_token());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure.step, "connect");
+    EXPECT_EQ(r.failure.reply, "stopped");
+    EXPECT_EQ(session.server.connections(), 1);
+}
+
 TEST(CSMTPConnection, TricklingAndSplitRepliesAreReadWhole) {
     struct Case {
         const char* name;
@@ -400,6 +441,21 @@ TEST(sendNotificationMail, ConcurrentDeliveriesEachUseTheirOwnConnection) {
     server.finishSessions();
     EXPECT_EQ(server.connections(), kThreads);
     EXPECT_EQ(messages.size(), static_cast<std::size_t>(kThreads));
+}
+
+TEST(sendNotificationMail, AnAddressThatNeedsSmtpUtf8IsRefusedBeforeConnecting) {
+    SmtpTranscript transcript;
+    ScriptedSmtpServer server([&](ServerSession& s) { PlayCorrectServer(s, transcript); });
+    const MailServerSettings settings{"127.0.0.1", server.port(), "Velkaro", "velkaro@example.org"};
+    const MailResult to =
+        sendNotificationMail(settings, "j\xC3\xB6rg@example.org", "s", "b", kShort);
+    EXPECT_EQ(to.failure.step, "RCPT TO");
+    EXPECT_NE(to.failure.reply.find("SMTPUTF8"), std::string::npos) << to.failure.reply;
+    MailServerSettings fromLocal = settings;
+    fromLocal.fromEmail = "r\xC3\xA9seau@example.org";
+    const MailResult from = sendNotificationMail(fromLocal, "ops@example.org", "s", "b", kShort);
+    EXPECT_EQ(from.failure.step, "MAIL FROM");
+    EXPECT_EQ(server.connections(), 0);
 }
 
 TEST(sendNotificationMail, ReportsTheFailedStepAndReply) {

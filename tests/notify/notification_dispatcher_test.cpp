@@ -6,15 +6,18 @@
 #include <thread>
 
 #include "integration/mail_smtp_sink.h"
+#include "mail/ScriptedSmtpServer.h"
 #include "monitor/MonitorState.h"
 #include "notify/NoticeRunners.h"
 #include "notify/NotificationDispatcher.h"
 #include "records/EventLog.h"
+#include "support/Drive.h"
 #include "support/FakeClock.h"
 
 namespace velkaro {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::HasSubstr;
 
 // A visual notice that stays on screen until the test closes it.
@@ -170,6 +173,22 @@ TEST_F(NotificationDispatcherTest, FailedDeliveryIsLoggedAndTheNextFiringTriesAg
     EXPECT_EQ(events(EventCategory::Problem).size(), 1u);
     EXPECT_EQ(sink_.stored(), 1);
     EXPECT_EQ(dispatcher_.lastEmailedAddress(), "10.0.0.7");
+}
+
+TEST_F(NotificationDispatcherTest, StoppingEndsAMailToASilentServerWithItsProblemEvent) {
+    // Accepts the connection and never says a word.
+    test::ScriptedSmtpServer silent([](test::ServerSession& s) { s.waitForClose(20s); });
+    port_ = silent.port();
+    dispatcher_.dispatch(mailRule("ops@example.org"));
+    ASSERT_TRUE(test::waitUntil([&] { return silent.connections() == 1; }));
+
+    const auto start = std::chrono::steady_clock::now();
+    dispatcher_.stopAll();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the mail waited for its limits";
+    EXPECT_EQ(events(EventCategory::Problem),
+              std::vector<std::string>{"Email notification to ops@example.org failed at "
+                                       "greeting: stopped"});
+    EXPECT_EQ(dispatcher_.lastEmailedAddress(), "") << "the next firing tries again";
 }
 
 TEST_F(NotificationDispatcherTest, BusyVisualNoticeIsSkippedWhileAudioStillPlays) {

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "support/FakeClock.h"
 #include "platform/time/SystemClock.h"
+#include "support/FakeClock.h"
 
 namespace velkaro {
 namespace {

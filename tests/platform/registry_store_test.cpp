@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -183,6 +186,65 @@ TEST_F(RegistryStoreTest, WriteFailuresAreReportedNotThrown) {
     RegistryStore unreadable(folder);
     EXPECT_FALSE(unreadable.commit({setDword(kKey, "V", 1)}));
     EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(RegistryStoreTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    RegistryStore store(folder);
+    auto reading = std::async(std::launch::async, [&store] { return store.problem(); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the blocked open go on, so that the test can end.
+        const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ::close(writer);
+        FAIL() << "reading the settings waits on the FIFO";
+    }
+    EXPECT_EQ(reading.get(), "cannot open " + file.string() + ": not a regular file");
+    EXPECT_FALSE(store.keyExists(kKey));
+    EXPECT_FALSE(store.commit({setDword(kKey, "V", 1)}));
+    EXPECT_NE(store.lastError().find("not a regular file"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(file));
+}
+
+TEST_F(RegistryStoreTest, SymbolicLinksInPlaceOfTheFileOrItsLockAreNotFollowed) {
+    fs::create_directories(folder);
+    const fs::path target = dir / "elsewhere";
+    fs::create_symlink(target, folder / "settings.reg.lock");
+    RegistryStore store(folder);
+    EXPECT_FALSE(store.commit({setDword(kKey, "V", 1)}));
+    EXPECT_NE(store.lastError().find("settings.reg.lock: it is a symbolic link"), std::string::npos)
+        << store.lastError();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "the lock was made at the target";
+    EXPECT_FALSE(fs::exists(file));
+
+    fs::remove(folder / "settings.reg.lock");
+    RegistryStore other(dir / "other");
+    ASSERT_TRUE(other.commit({setDword(kKey, "V", 7)}));
+    fs::create_symlink(other.filePath(), file);
+    RegistryStore linked(folder);
+    EXPECT_EQ(dwordIn(linked, kKey, "V"), std::nullopt);
+    EXPECT_NE(linked.problem().find("settings.reg: it is a symbolic link"), std::string::npos);
+}
+
+TEST_F(RegistryStoreTest, AFolderOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving the folder to another user (chown to nobody) needs root";
+    }
+    RegistryStore writer(folder);
+    ASSERT_TRUE(writer.commit({setDword(kKey, "V", 1)}));
+    fs::remove(file.string() + ".lock");
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);  // nobody
+
+    RegistryStore store(folder);
+    EXPECT_EQ(dwordIn(store, kKey, "V"), std::nullopt);
+    EXPECT_NE(store.problem().find("refusing the settings folder " + folder.string() +
+                                   ": it belongs to nobody (uid 65534)"),
+              std::string::npos)
+        << store.problem();
+    EXPECT_FALSE(store.commit({setDword(kKey, "V", 2)}));
+    EXPECT_NE(store.lastError().find("belongs to nobody"), std::string::npos);
+    EXPECT_FALSE(fs::exists(file.string() + ".lock")) << "a lock file went into the folder";
+    EXPECT_NE(readFile(file).find("dword:00000001"), std::string::npos);
 }
 
 TEST_F(RegistryStoreTest, ReadOnlyFolderFailsTheCommit) {

@@ -10,8 +10,8 @@
 #include "platform/perf/CounterNames.h"
 #include "platform/perf/PcpSource.h"
 #include "platform/perf/ProcfsSource.h"
-#include "support/ScriptedSource.h"
 #include "support/FakeClock.h"
+#include "support/ScriptedSource.h"
 
 namespace velkaro::perf {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 
-#include "support/ScriptedSource.h"
 #include "platform/perf/SourceRouter.h"
+#include "support/ScriptedSource.h"
 
 namespace velkaro::perf {
 namespace {

@@ -4,13 +4,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "platform/net/TcpStream.h"
+#include "support/PollingThread.h"
 
 namespace velkaro::net {
 namespace {
@@ -124,6 +128,78 @@ TEST(TcpStream, ConnectFailuresAreBoundedAndExplained) {
         EXPECT_NE(stream->lastError().find("timed out"), std::string::npos) << stream->lastError();
     }
     EXPECT_TRUE(timedOut);
+}
+
+// Runs `operation` with a stop token on a thread of its own, asks it to stop once that
+// thread sleeps in poll(), and returns what the operation returned; fails the test when
+// it does not end within a second of the stop (its own limits are a minute).
+template <typename Operation>
+auto stoppedWhileWaiting(Operation operation) {
+    std::stop_source stop;
+    std::atomic<pid_t> waiter{0};
+    auto result = std::async(std::launch::async, [&] {
+        waiter = test::threadId();
+        return operation(stop.get_token());
+    });
+    while (waiter.load() == 0) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(test::waitUntilPolling(waiter.load()));
+    stop.request_stop();
+    EXPECT_EQ(result.wait_for(1s), std::future_status::ready) << "the stop did not wake the wait";
+    return result.get();
+}
+
+TEST(TcpStream, AStopEndsEveryWaitAtOnce) {
+    Listener listener;
+    {
+        // Waiting for data from a server that says nothing.
+        TcpStream client;
+        ASSERT_TRUE(client.connect("127.0.0.1", listener.port(), 2s));
+        TcpStream server = listener.accept();
+        const ReadResult got = stoppedWhileWaiting([&](std::stop_token stop) {
+            client.stopOn(std::move(stop));
+            std::string data;
+            return client.receiveSome(data, 100, 60s);
+        });
+        EXPECT_EQ(got, ReadResult::Stopped);
+        EXPECT_EQ(client.lastError(), "stopped");
+        std::string more;
+        EXPECT_EQ(client.receiveSome(more, 100, 60s), ReadResult::Stopped) << "stays stopped";
+    }
+    {
+        // Sending to a server that takes nothing, once the socket buffers are full.
+        TcpStream client;
+        ASSERT_TRUE(client.connect("127.0.0.1", listener.port(), 2s));
+        TcpStream server = listener.accept();
+        const std::string lots(64 * 1024 * 1024, 'x');
+        const bool sent = stoppedWhileWaiting([&](std::stop_token stop) {
+            client.stopOn(std::move(stop));
+            return client.sendAll(lots, 60s);
+        });
+        EXPECT_FALSE(sent);
+        EXPECT_EQ(client.lastError(), "stopped");
+    }
+    {
+        // Connecting to a listener whose queue is full, so the request goes unanswered.
+        Listener full(0);
+        std::vector<std::unique_ptr<TcpStream>> queued;
+        for (int i = 0; i < 16; ++i) {
+            auto stream = std::make_unique<TcpStream>();
+            if (!stream->connect("127.0.0.1", full.port(), 200ms)) {
+                break;
+            }
+            queued.push_back(std::move(stream));
+        }
+        TcpStream client;
+        const bool connected = stoppedWhileWaiting([&](std::stop_token stop) {
+            client.stopOn(std::move(stop));
+            return client.connect("127.0.0.1", full.port(), 60s);
+        });
+        EXPECT_FALSE(connected);
+        EXPECT_EQ(client.lastError(), "stopped");
+        EXPECT_FALSE(client.isOpen());
+    }
 }
 
 }  // namespace

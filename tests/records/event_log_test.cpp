@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/FakeClock.h"
 #include "records/EventLog.h"
+#include "support/FakeClock.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
 
@@ -77,6 +77,25 @@ TEST_F(EventLogTest, OnlyTheFormatIsInterpreted) {
     log_.write(EventCategory::Information, "Website update to %s", {"http://h/x%20y?a=%s%d"});
     const std::string text = test::readFile(file());
     EXPECT_NE(text.find("I : Website update to http://h/x%20y?a=%s%d\r\n"), std::string::npos);
+}
+
+TEST_F(EventLogTest, ControlCharactersInArgumentsCannotForgeALine) {
+    std::vector<LoggedEvent> seen;
+    const int id = log_.subscribe([&](const LoggedEvent& e) { seen.push_back(e); });
+    // A host name as `velkaro-cli sample $'x\r\n2026 ...'` would pass it.
+    log_.write(EventCategory::Problem, "Unable to resolve %s",
+               {"x\r\n2026 01 01 : 00 00 00 : C : CPU Load (%) 99 on web1 (10.0.0.7)"});
+    log_.write(EventCategory::Information, "Connected to %s (%s)",
+               {"caf\xC3\xA9\x1B[2J \xE2\x80\x94 \xFF", "10.0.0.7"});
+    EXPECT_EQ(test::readFile(file()),
+              "Velkaro [LOGVERSION 1.0]\r\n-\r\n"
+              "2002 01 03 : 09 05 07 : P : Unable to resolve "
+              "x??2026 01 01 : 00 00 00 : C : CPU Load (%) 99 on web1 (10.0.0.7)\r\n"
+              "2002 01 03 : 09 05 07 : I : Connected to "
+              "caf\xC3\xA9?[2J \xE2\x80\x94 ? (10.0.0.7)\r\n");
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].message.find('\n'), std::string::npos);
+    log_.unsubscribe(id);
 }
 
 TEST_F(EventLogTest, AnUnopenableFileShowsTheMessageAndTheNextEventTriesAgain) {

@@ -6,12 +6,12 @@
 #include "monitor/MonitorState.h"
 #include "notify/NoticeRunners.h"
 #include "notify/NotificationDispatcher.h"
-#include "support/FakeResolver.h"
 #include "platform/registry/RegistryStore.h"
-#include "support/FakeClock.h"
 #include "records/EventLog.h"
 #include "rules/RuleEvaluator.h"
 #include "rules/RuleStore.h"
+#include "support/FakeClock.h"
+#include "support/FakeResolver.h"
 #include "support/TempDir.h"
 
 namespace velkaro {

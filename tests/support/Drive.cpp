@@ -37,4 +37,13 @@ bool waitUntil(const std::function<bool()>& done) {
     return true;
 }
 
+bool waitLong(const std::function<bool()>& done) {
+    for (int tries = 0; tries < 6; ++tries) {
+        if (waitUntil(done)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace velkaro::test

@@ -18,5 +18,8 @@ namespace velkaro::test {
 
 // Waits in real time (at most 10 s) for `done`, without moving any clock.
 bool waitUntil(const std::function<bool()>& done);
+// The same for another process getting somewhere, at most a minute: its first sample, a
+// rule pass or a post may come late in a sanitizer build.
+bool waitLong(const std::function<bool()>& done);
 
 }  // namespace velkaro::test

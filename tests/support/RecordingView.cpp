@@ -117,13 +117,14 @@ void RecordingTray::setTooltip(const std::string& text) {
     std::lock_guard lock(mutex_);
     tooltip_ = text;
 }
-void RecordingTray::showBalloon(const std::string& text, const std::string&, BalloonIcon, int) {
+void RecordingTray::showBalloon(const std::string& text, const std::string& title, BalloonIcon icon,
+                                int timeoutSeconds) {
     std::lock_guard lock(mutex_);
-    balloons_.push_back(text);
+    balloons_.push_back({text, title, icon, timeoutSeconds});
 }
-void RecordingTray::animate(bool on) {
+void RecordingTray::flash(int durationSeconds) {
     std::lock_guard lock(mutex_);
-    animating_ = on;
+    flashes_.push_back(durationSeconds);
 }
 std::string RecordingTray::tooltip() const {
     std::lock_guard lock(mutex_);
@@ -131,11 +132,19 @@ std::string RecordingTray::tooltip() const {
 }
 std::vector<std::string> RecordingTray::balloons() const {
     std::lock_guard lock(mutex_);
+    std::vector<std::string> texts;
+    for (const Balloon& balloon : balloons_) {
+        texts.push_back(balloon.text);
+    }
+    return texts;
+}
+std::vector<RecordingTray::Balloon> RecordingTray::balloonsShown() const {
+    std::lock_guard lock(mutex_);
     return balloons_;
 }
-bool RecordingTray::animating() const {
+std::vector<int> RecordingTray::flashes() const {
     std::lock_guard lock(mutex_);
-    return animating_;
+    return flashes_;
 }
 
 }  // namespace velkaro::test

@@ -68,16 +68,24 @@ public:
     void setTooltip(const std::string& text) override;
     void showBalloon(const std::string& text, const std::string& title, BalloonIcon icon,
                      int timeoutSeconds) override;
-    void animate(bool on) override;
+    void flash(int durationSeconds) override;
     [[nodiscard]] std::string tooltip() const;
     [[nodiscard]] std::vector<std::string> balloons() const;
-    [[nodiscard]] bool animating() const;
+    // Each balloon whole: text, title, icon and time-out.
+    struct Balloon {
+        std::string text, title;
+        BalloonIcon icon;
+        int timeoutSeconds;
+    };
+    [[nodiscard]] std::vector<Balloon> balloonsShown() const;
+    // The durations of the flashes asked for, in order.
+    [[nodiscard]] std::vector<int> flashes() const;
 
 private:
     mutable std::mutex mutex_;
     std::string tooltip_;
-    std::vector<std::string> balloons_;
-    bool animating_ = false;
+    std::vector<Balloon> balloons_;
+    std::vector<int> flashes_;
 };
 
 }  // namespace velkaro::test

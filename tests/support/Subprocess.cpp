@@ -12,14 +12,7 @@ extern char** environ;
 
 namespace velkaro::test {
 
-ProcessResult runProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env) {
-    ProcessResult result;
-    int outPipe[2];
-    int errPipe[2];
-    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
-        return result;
-    }
+std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
     // An entry of `env` replaces the inherited one of the same name (getenv takes the
     // first it finds, so a duplicate would not override it).
     auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
@@ -33,6 +26,18 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
             environment.push_back(entry);
         }
     }
+    return environment;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& env) {
+    ProcessResult result;
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
+        return result;
+    }
+    const std::vector<std::string> environment = environmentWith(env);
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));

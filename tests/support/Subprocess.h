@@ -12,6 +12,10 @@ struct ProcessResult {
     std::string err;
 };
 
+// This process's environment with the entries of `env` ("NAME=value") put in, each in
+// place of an inherited one of its name.
+std::vector<std::string> environmentWith(const std::vector<std::string>& env);
+
 // Runs `argv` (argv[0] a path) with the extra environment entries `env` ("NAME=value"),
 // waits for it and collects its standard output and error.
 ProcessResult runProcess(const std::vector<std::string>& argv,

@@ -1,16 +1,24 @@
 #include "app/gui/CMonitorApp.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 
+#include "app/ReportChecks.h"
 #include "app/StartupSettings.h"
 #include "app/Watchman.h"
 #include "app/gui/CInstanceChecker.h"
+#include "app/gui/DesktopNotices.h"
+#include "app/gui/DesktopWebServices.h"
 #include "app/gui/EngineWiring.h"
 #include "app/gui/PlatformCheck.h"
 #include "app/gui/QuitOnSignal.h"
+#include "app/gui/SettingsSheets.h"
+#include "app/gui/StartWaits.h"
 #include "base/AppSettings.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
@@ -21,12 +29,15 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
+#include "records/ReportWriter.h"
+#include "records/gui/CViewLogDlg.h"
 #include "resources/Icons.h"
 #include "resources/ResourceIds.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CSystemTray.h"
 #include "ui/DialogSwitches.h"
 #include "ui/GuiPrompt.h"
+#include "ui/GuiThreadCall.h"
 #include "ui/QtTrayBackend.h"
 
 namespace velkaro {
@@ -45,11 +56,12 @@ struct CMonitorApp::Parts {
     std::unique_ptr<RegistryMainWindowStore> windowStore;
     std::unique_ptr<CMonitorDlg> window;
     std::unique_ptr<MonitorEngine> engine;
-    // The visual and audio notices come to the desktop with their own dialogs; until then
-    // a fired rule logs them and mails.
-    NoVisualNotifier visual;
-    NoAudioNotifier audio;
+    std::unique_ptr<ReportWriter> report;
+    std::unique_ptr<ui::GuiThreadCall> reportCalls;  // the report check on the window's thread
+    std::unique_ptr<DesktopNotices> notices;
     std::unique_ptr<Watchman> watchman;
+    std::unique_ptr<DesktopWebServices> web;
+    std::unique_ptr<QuitOnSignal> quitOnSignal;
 };
 
 CMonitorApp::CMonitorApp() : parts_(std::make_unique<Parts>()) {}
@@ -60,87 +72,161 @@ bool CMonitorApp::startIconizedFrom(const QStringList& arguments) {
            arguments.at(1).compare(QStringLiteral("/i"), Qt::CaseInsensitive) == 0;
 }
 
-int CMonitorApp::run(const QStringList& arguments) {
+int CMonitorApp::run(const QStringList& arguments, const StartWaits& waits) {
+    setUpApplication();
+    const bool startIconized = startIconizedFrom(arguments);
     Parts& p = *parts_;
+    if (checkPlatform(p.sources.procfs, p.sources.procfs, p.prompt, p.clock, startIconized) != 0) {
+        return -1;
+    }
+    loadSettings(startIconized);
+    startEventLog();
+    buildWindow(startIconized, waits);
+    // From here on the session's SIGTERM ends the program as Exit does, even while it
+    // is still starting.
+    p.quitOnSignal = std::make_unique<QuitOnSignal>([this] { endRun(); });
+    if (anotherInstanceServes()) {
+        p.window.reset();
+        return 0;  // no "Log ended": this start never ran
+    }
+    startEngine();
+    runWindowUntilExit();
+    shutDown();
+    return 0;
+}
+
+void CMonitorApp::setUpApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Velkaro"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velkaro"));
     QApplication::setWindowIcon(res::loadIcon(res::kMainIcon));
-
     // A peer that closes its socket must not end the program (mail, web posts).
     std::signal(SIGPIPE, SIG_IGN);
+}
 
-    const bool startIconized = startIconizedFrom(arguments);
-    if (checkPlatform(p.sources.procfs, p.sources.procfs, p.prompt, p.clock, startIconized) != 0) {
-        return -1;
-    }
-
+void CMonitorApp::loadSettings(bool startIconized) {
+    Parts& p = *parts_;
     p.store = std::make_unique<RegistryStore>(RegistryStore::defaultFolder());
     p.settings.startIconized = startIconized ? 1 : 0;
     p.settings.load(*p.store);
     markVersion(*p.store);
     ui::DialogSwitches::setToolTipsActive(p.settings.general.toolTipActive.load() != 0);
     ui::DialogSwitches::setWindowFxActive(p.settings.general.windowFxActive.load() != 0);
+}
 
+void CMonitorApp::startEventLog() {
+    Parts& p = *parts_;
     p.log = std::make_unique<EventLog>(p.clock, &p.prompt);
     p.log->configure({p.settings.logFile.logActive.load(), p.settings.logFile.logDetails.load(),
                       p.settings.logFile.logFilename.get()});
     p.log->write(EventCategory::Information, "Log started");
+}
 
+void CMonitorApp::buildWindow(bool startIconized, const StartWaits& waits) {
+    Parts& p = *parts_;
     p.tray = std::make_unique<ui::CSystemTray>(std::make_unique<ui::QtTrayBackend>());
     p.windowStore = std::make_unique<RegistryMainWindowStore>(*p.store, p.settings);
     p.window = std::make_unique<CMonitorDlg>(*p.windowStore, *p.tray, startIconized);
+    p.window->setTrayWaitSeconds(static_cast<int>(waits.tray.count()));
     p.prompt.setOwner(p.window.get());
+}
 
-    if (const auto folder = InstanceLock::defaultFolder()) {
-        p.checker = std::make_unique<CInstanceChecker>(*folder);
-        if (p.settings.general.multInstanceActive.load() == 0) {
-            p.checker->lockStartup();
-            if (p.checker->previousInstanceRunning()) {
-                const auto answer = p.checker->activatePreviousInstance();
-                QTextStream err(stderr);
-                err << (answer == CInstanceChecker::Activation::Shown
-                            ? "velkaro: already running; its window was brought to the front\n"
-                            : "velkaro: already running\n");
-                p.window.reset();
-                return 0;  // no "Log ended": this start never ran
-            }
-        }
-        p.checker->publishFirstInstance([&p] { return p.window && p.window->bringToFront(); });
+bool CMonitorApp::anotherInstanceServes() {
+    Parts& p = *parts_;
+    const auto folder = InstanceLock::defaultFolder();
+    if (!folder) {
+        return false;
     }
+    p.checker = std::make_unique<CInstanceChecker>(*folder);
+    if (p.settings.general.multInstanceActive.load() == 0) {
+        p.checker->lockStartup();
+        if (p.checker->previousInstanceRunning()) {
+            const auto answer = p.checker->activatePreviousInstance();
+            QTextStream err(stderr);
+            err << (answer == CInstanceChecker::Activation::Shown
+                        ? "velkaro: already running; its window was brought to the front\n"
+                        : "velkaro: already running\n");
+            return true;
+        }
+    }
+    p.checker->publishFirstInstance([&p] { return p.window && p.window->bringToFront(); });
+    return false;
+}
 
+void CMonitorApp::startEngine() {
+    Parts& p = *parts_;
     p.engine = std::make_unique<MonitorEngine>(
         MonitorEngine::Deps{p.sources.router, p.resolver, p.clock, *p.log, p.prompt, *p.tray,
                             p.settings, *p.store, &p.sources.router, p.state, *p.window});
     connectWindowToEngine(*p.window, *p.engine);
-    p.watchman = std::make_unique<Watchman>(Watchman::Deps{p.clock, *p.store, p.settings,
-                                                           p.resolver, p.state, *p.log, *p.engine,
-                                                           *p.window, p.visual, p.audio});
+    p.report = std::make_unique<ReportWriter>(p.settings, p.clock, &p.prompt);
+    p.reportCalls = std::make_unique<ui::GuiThreadCall>(p.window.get());
+    runReportChecks(*p.engine, p.state, *p.report, [&p](const std::function<void()>& check) {
+        return p.reportCalls->callAndWait(check);
+    });
+    p.notices = std::make_unique<DesktopNotices>(p.clock, *p.tray, p.state, p.settings);
+    p.watchman = std::make_unique<Watchman>(
+        Watchman::Deps{p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine,
+                       *p.window, p.notices->visual(), p.notices->audio()});
     p.watchman->start(true);
+    installSettingsCommands(*p.window,
+                            SheetContext{.settings = p.settings,
+                                         .store = *p.store,
+                                         .prompt = p.prompt,
+                                         .log = *p.log,
+                                         .reloadRules = [&p] { p.watchman->requestRulesReload(); }},
+                            p.state);
+}
 
-    const auto endRun = [&p] {
+void CMonitorApp::endRun() {
+    Parts& p = *parts_;
+    if (p.notices) {
+        p.notices->close();
+    }
+    if (p.window) {
         p.window->beginClose();
-        p.prompt.close();
-        QApplication::quit();
-    };
-    QObject::connect(p.window.get(), &CMonitorDlg::exitRequested, p.window.get(), endRun);
-    QuitOnSignal QuitOnSignal(endRun);
+    }
+    p.prompt.close();
+    if (p.reportCalls) {
+        p.reportCalls->close();
+    }
+    QApplication::quit();
+}
+
+void CMonitorApp::runWindowUntilExit() {
+    Parts& p = *parts_;
+    QObject::connect(p.window.get(), &CMonitorDlg::exitRequested, p.window.get(),
+                     [this] { endRun(); });
     p.window->setCommandHandler(res::kCmdAbout, [&p] {
         ui::CAboutDlg about(p.window->isVisible() ? p.window.get() : nullptr);
         about.exec();
     });
+    p.window->setCommandHandler(res::kCmdViewLog, [&p] {
+        openViewLog(p.settings, p.prompt, p.window->isVisible() ? p.window.get() : nullptr);
+    });
+    p.web = std::make_unique<DesktopWebServices>(DesktopWebServices::Deps{
+        *p.window, p.prompt, p.clock, *p.store, p.settings, p.sources.procfs.hostFacts()});
+    p.web->start();
     p.window->open();
     QApplication::exec();
+}
 
+void CMonitorApp::shutDown() {
+    Parts& p = *parts_;
+    p.quitOnSignal.reset();
     // The window already refuses blocking calls, so no worker waits on it now.
+    if (p.web) {
+        p.web->stop();
+    }
     p.watchman->stop();
     p.engine->stop();
     p.log->write(EventCategory::Information, "Log ended");
-    p.window.reset();
-    p.watchman.reset();
-    p.engine.reset();
-    p.tray.reset();
-    return 0;
+    p.window.reset();  // saves the window's placement
+    // Everything is written. A call still running on another thread (a look-up left to
+    // finish by itself) must not meet the destructors of static objects, libpcp's or
+    // Qt's: the process ends here.
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 }  // namespace velkaro

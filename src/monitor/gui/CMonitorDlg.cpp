@@ -15,12 +15,12 @@
 #include "resources/Icons.h"
 #include "resources/ResourceIds.h"
 #include "ui/CSystemTray.h"
+#include "ui/ElidedLabel.h"
 
 namespace velkaro {
 namespace {
 
 constexpr int kMaxHistory = 500;
-constexpr int kTrayWaitSeconds = 15;
 constexpr int kTrayWatchMs = 2000;
 
 QString qs(const std::string& text) {
@@ -95,10 +95,7 @@ void CMonitorDlg::open() {
     const WindowPlacement placement = store_.readPlacement();
     openedAt_ = placement;
     iconized_ = startIconized_ || placement.iconized != 0;
-    const QPoint stored(placement.horizPos, placement.vertPos);
-    if (placement.horizPos != 0 && placement.vertPos != 0 && onSomeScreen(stored)) {
-        move(stored);
-    }
+    placeAtStart(placement);
     loadHistory();
     c_.hostBox->setEditText(QStringLiteral("localhost"));
     tray_.setMenu(trayMenu_, [this](int command) { runCommand(command); });
@@ -109,6 +106,29 @@ void CMonitorDlg::open() {
     } else {
         show();
     }
+    updateCommandStates();
+}
+
+void CMonitorDlg::placeAtStart(const WindowPlacement& placement) {
+    // With its size known before it is first shown, the window is placed by its frame's
+    // corner, the corner savePlacement() stores.
+    adjustSize();
+    const QPoint stored(placement.horizPos, placement.vertPos);
+    if (placement.horizPos != 0 && placement.vertPos != 0 && onSomeScreen(stored)) {
+        move(stored);
+        return;
+    }
+    // The default position, centred on the screen. Placed here rather than left to the
+    // dialog base, which would centre it again at every show (undoing where the operator
+    // dragged it) and clear the minimised state a window opening in the task bar asks for.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void CMonitorDlg::setTrayWaitSeconds(int seconds) {
+    trayWaitSeconds_ = seconds;
 }
 
 void CMonitorDlg::hideAtStart() {
@@ -119,14 +139,14 @@ void CMonitorDlg::hideAtStart() {
     }
     if (startIconized_) {
         // Trays often start after the session; give one a little time to appear.
-        waitForTrayThenHide(kTrayWaitSeconds);
+        waitForTrayThenHide(trayWaitSeconds_);
         return;
     }
     showMinimized();
 }
 
 void CMonitorDlg::waitForTrayThenHide(int attemptsLeft) {
-    if (!iconized_) {
+    if (!iconized_ || isVisible()) {
         return;
     }
     if (trayUsable()) {
@@ -144,6 +164,14 @@ bool CMonitorDlg::trayUsable() const {
     return tray_.available();
 }
 
+bool CMonitorDlg::shownOnScreen() const {
+    return isVisible() && !isMinimized();
+}
+
+bool CMonitorDlg::inTaskBar() const {
+    return isVisible() && isMinimized();
+}
+
 void CMonitorDlg::beginClose() {
     exiting_ = true;
     gui_.close();
@@ -156,13 +184,19 @@ void CMonitorDlg::savePlacement() {
     placementSaved_ = true;
     WindowPlacement placement = openedAt_;
     if (everShown_) {
-        // Qt keeps the normal position of a hidden or minimised window.
-        const QPoint topLeft = frameGeometry().topLeft();
+        const bool hiddenWithCorner = !isVisible() && !lastFrameCorner_.isNull();
+        const QPoint topLeft = hiddenWithCorner ? lastFrameCorner_ : frameGeometry().topLeft();
         placement.horizPos = topLeft.x();
         placement.vertPos = topLeft.y();
     }
     placement.iconized = iconized_ ? 1U : 0U;
     store_.writePlacement(placement);
+}
+
+void CMonitorDlg::rememberFrameCorner() {
+    if (isVisible()) {
+        lastFrameCorner_ = frameGeometry().topLeft();
+    }
 }
 
 void CMonitorDlg::showEvent(QShowEvent* event) {
@@ -171,15 +205,12 @@ void CMonitorDlg::showEvent(QShowEvent* event) {
 }
 
 bool CMonitorDlg::bringToFront() {
-    if (!isVisible() && !isMinimized()) {
+    if (!isVisible()) {
         return false;  // hidden in the tray: a second start leaves it there
     }
-    if (isMinimized()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        iconized_ = false;
-        tray_.setMenuDefaultItem(res::kCmdMinimize);
+    if (inTaskBar()) {
+        maximize();
     }
-    show();
     raise();
     activateWindow();
     return true;
@@ -273,6 +304,7 @@ void CMonitorDlg::keyPressEvent(QKeyEvent* event) {
 
 void CMonitorDlg::closeEvent(QCloseEvent* event) {
     if (exiting_) {
+        rememberFrameCorner();  // the window is about to be hidden
         event->accept();
         return;
     }
@@ -289,30 +321,35 @@ void CMonitorDlg::changeEvent(QEvent* event) {
     if (event->type() != QEvent::WindowStateChange) {
         return;
     }
-    if (isMinimized() && isVisible() && trayUsable()) {
-        // The minimise button hides the window in the tray instead.
+    if (inTaskBar() && trayUsable()) {
+        // The window manager minimised it (its button, or its menu): it hides in the tray
+        // instead, once the change has been handled.
         QTimer::singleShot(0, this, [this] {
-            if (isMinimized()) {
+            if (inTaskBar()) {
                 minimize();
             }
         });
-    } else if (!isMinimized() && isVisible() && iconized_) {
+    } else if (shownOnScreen() && iconized_) {
         // Restored from the task bar (no tray to hide in).
         iconized_ = false;
         tray_.setMenuDefaultItem(res::kCmdMinimize);
     }
+    updateCommandStates();
 }
 
 void CMonitorDlg::minimize() {
     iconized_ = true;
     tray_.setMenuDefaultItem(res::kCmdMaximize);
     if (trayUsable()) {
+        rememberFrameCorner();
+        // A window the window manager has minimised keeps that state in Qt while hidden:
+        // clearing it now would map the window again at once. maximize() clears it.
         tray_.minimiseToTray(this);
-        setWindowState(windowState() & ~Qt::WindowMinimized);
         trayWatch_.start();
-    } else if (!isMinimized()) {
+    } else if (!inTaskBar()) {
         showMinimized();  // no tray: the task bar keeps the window reachable
     }
+    updateCommandStates();
 }
 
 void CMonitorDlg::ensureReachable() {
@@ -323,6 +360,7 @@ void CMonitorDlg::ensureReachable() {
     if (!trayUsable()) {
         trayWatch_.stop();
         showMinimized();
+        updateCommandStates();
     }
 }
 
@@ -331,6 +369,7 @@ void CMonitorDlg::maximize() {
     iconized_ = false;
     tray_.setMenuDefaultItem(res::kCmdMinimize);
     tray_.maximiseFromTray(this);
+    updateCommandStates();
 }
 
 // --- MonitorView ------------------------------------------------------------------

@@ -37,6 +37,10 @@ public:
     // The start: placement, history, tray icon, and showing the window (or not, when it
     // starts hidden in the tray).
     void open();
+    // How long a start with "/i" waits for a tray to appear before the window opens
+    // minimised in the task bar instead (once a second); before open().
+    void setTrayWaitSeconds(int seconds);
+    static constexpr int kTrayWaitSeconds = 15;
     // The program is ending: blocking calls from workers return at once from now on.
     void beginClose();
     // Saves placement and tray state (the destruction steps); done once.
@@ -95,9 +99,15 @@ protected:
 private:
     void buildMenus();
     void buildAccelerators();
+    // Enables the commands for what is on screen now; done at every change as well as
+    // when a menu opens, since a tray drawn by the desktop (StatusNotifier) may show the
+    // menu without asking first.
     void updateCommandStates();
     void minimize();
     void maximize();
+    void placeAtStart(const WindowPlacement& placement);
+    // Keeps where the frame is before the window hides: a hidden window's frame is gone.
+    void rememberFrameCorner();
     void hideAtStart();
     void waitForTrayThenHide(int attemptsLeft);
     void onConnectClicked();
@@ -105,6 +115,9 @@ private:
     void fillBox(QComboBox* box, const BoxContents& contents);
     void setDisplayText(int id, const std::string& text);
     [[nodiscard]] bool trayUsable() const;
+    // Shown and not minimised; minimised in the task bar. Neither: hidden in the tray.
+    [[nodiscard]] bool shownOnScreen() const;
+    [[nodiscard]] bool inTaskBar() const;
     [[nodiscard]] QComboBox* boxOf(InstanceBox box) const;
 
     MainWindowStore& store_;
@@ -115,6 +128,9 @@ private:
     std::atomic<bool> iconized_{false};
     bool placementSaved_ = false;
     bool everShown_ = false;
+    int trayWaitSeconds_ = kTrayWaitSeconds;
+    // Where the window's frame was when it was last hidden (tray, or the end of the run).
+    QPoint lastFrameCorner_;
     WindowPlacement openedAt_;
     bool exiting_ = false;
     QMenu* trayMenu_ = nullptr;

@@ -61,9 +61,9 @@ bool CMonitorDlg::commandEnabled(int command) const {
         case res::kCmdExit:
             return true;
         case res::kCmdMaximize:
-            return !isVisible() && !isMinimized();
+            return !shownOnScreen();
         case res::kCmdMinimize:
-            return isVisible() && !isMinimized();
+            return shownOnScreen();
         default:
             return handlers_.count(command) != 0;
     }

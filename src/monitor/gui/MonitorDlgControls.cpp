@@ -14,19 +14,25 @@
 
 #include "resources/ResourceIds.h"
 #include "ui/ControlId.h"
+#include "ui/ElidedLabel.h"
 
 namespace velkaro {
 namespace {
 
 using ui::assignControlId;
 
-QLabel* valueLabel(MonitorDlgControls& c, int id, const QString& name, QWidget* parent,
-                   Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter) {
-    auto* label = new QLabel(parent);
+void registerLabel(MonitorDlgControls& c, QLabel* label, int id, const QString& name,
+                   Qt::Alignment align) {
     assignControlId(label, id, name);
     label->setAlignment(align);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     c.labels[id] = label;
+}
+
+QLabel* valueLabel(MonitorDlgControls& c, int id, const QString& name, QWidget* parent,
+                   Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter) {
+    auto* label = new QLabel(parent);
+    registerLabel(c, label, id, name, align);
     return label;
 }
 
@@ -66,49 +72,44 @@ const std::array<const char*, 9>& top10TemplateItems() {
     return items;
 }
 
-MonitorDlgControls buildMonitorDlgLayout(QDialog* dialog) {
-    MonitorDlgControls c;
-    auto* outer = new QVBoxLayout(dialog);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    c.menuBar = new QMenuBar(dialog);
-    outer->setMenuBar(c.menuBar);
+namespace {
 
-    // Upper half: boot time, uptime, host information and the computer box.
-    auto* upper = new QGridLayout;
-    upper->setColumnStretch(0, 1);
-    upper->setColumnStretch(1, 1);
+QGroupBox* bootTimeBox(MonitorDlgControls& c, QWidget* parent) {
+    auto* box = new QGroupBox(QStringLiteral("Boottime"), parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(textLabel(c, res::kBootTime, QStringLiteral("bootTime"), box,
+                                QStringLiteral("Wednesday, September 30, 2026 (00:00:00)")));
+    return box;
+}
 
-    auto* bootBox = new QGroupBox(QStringLiteral("Boottime"), dialog);
-    auto* bootLayout = new QVBoxLayout(bootBox);
-    bootLayout->addWidget(textLabel(c, res::kBootTime, QStringLiteral("bootTime"), bootBox,
-                                    QStringLiteral("Wednesday, September 30, 2026 (00:00:00)")));
-    upper->addWidget(bootBox, 0, 0);
+QGroupBox* uptimeBox(MonitorDlgControls& c, QWidget* parent) {
+    auto* box = new QGroupBox(QStringLiteral("Uptime"), parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(textLabel(c, res::kUptime, QStringLiteral("uptime"), box,
+                                QStringLiteral("100 days, 23 hours, 59 minutes, 59 seconds")));
+    return box;
+}
 
-    auto* uptimeBox = new QGroupBox(QStringLiteral("Uptime"), dialog);
-    auto* uptimeLayout = new QVBoxLayout(uptimeBox);
-    uptimeLayout->addWidget(
-        textLabel(c, res::kUptime, QStringLiteral("uptime"), uptimeBox,
-                  QStringLiteral("100 days, 23 hours, 59 minutes, 59 seconds")));
-    upper->addWidget(uptimeBox, 0, 1);
+QGroupBox* informationBox(MonitorDlgControls& c, QWidget* parent) {
+    auto* box = new QGroupBox(QStringLiteral("Information"), parent);
+    auto* form = formIn(box);
+    form->addRow(QStringLiteral("Windows"),
+                 textLabel(c, res::kWindowsInfo, QStringLiteral("windowsInfo"), box,
+                           QStringLiteral("6.10.12-123-generic (Debian GNU/Linux 12 (bookworm))")));
+    form->addRow(QStringLiteral("Installed"),
+                 textLabel(c, res::kInstalledInfo, QStringLiteral("installedInfo"), box,
+                           QStringLiteral("Wed, Sep 30, 2026 (00:00:00)")));
+    form->addRow(QStringLiteral("BIOS"), textLabel(c, res::kBiosInfo, QStringLiteral("biosInfo"),
+                                                   box, QStringLiteral("Wed, Sep 30, 2026")));
+    return box;
+}
 
-    auto* infoBox = new QGroupBox(QStringLiteral("Information"), dialog);
-    auto* infoForm = formIn(infoBox);
-    infoForm->addRow(
-        QStringLiteral("Windows"),
-        textLabel(c, res::kWindowsInfo, QStringLiteral("windowsInfo"), infoBox,
-                  QStringLiteral("6.10.12-123-generic (Debian GNU/Linux 12 (bookworm))")));
-    infoForm->addRow(QStringLiteral("Installed"),
-                     textLabel(c, res::kInstalledInfo, QStringLiteral("installedInfo"), infoBox,
-                               QStringLiteral("Wed, Sep 30, 2026 (00:00:00)")));
-    infoForm->addRow(QStringLiteral("BIOS"),
-                     textLabel(c, res::kBiosInfo, QStringLiteral("biosInfo"), infoBox,
-                               QStringLiteral("Wed, Sep 30, 2026")));
-    upper->addWidget(infoBox, 1, 0);
-
-    auto* computerBox = new QGroupBox(QStringLiteral("Computer"), dialog);
-    auto* computerLayout = new QVBoxLayout(computerBox);
+// The host box with its Connect button, and below them the status and the count-down.
+QGroupBox* computerBox(MonitorDlgControls& c, QWidget* parent) {
+    auto* box = new QGroupBox(QStringLiteral("Computer"), parent);
+    auto* layout = new QVBoxLayout(box);
     auto* hostRow = new QHBoxLayout;
-    c.hostBox = new QComboBox(computerBox);
+    c.hostBox = new QComboBox(box);
     assignControlId(c.hostBox, res::kHostBox, QStringLiteral("hostBox"));
     c.hostBox->setEditable(true);
     c.hostBox->setInsertPolicy(QComboBox::NoInsert);
@@ -116,82 +117,92 @@ MonitorDlgControls buildMonitorDlgLayout(QDialog* dialog) {
     c.hostBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c.hostBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     hostRow->addWidget(c.hostBox, 1);
-    c.connect = new QPushButton(QStringLiteral("Connect"), computerBox);
+    c.connect = new QPushButton(QStringLiteral("Connect"), box);
     assignControlId(c.connect, res::kConnect, QStringLiteral("connectButton"));
     c.connect->setDefault(true);
     c.connect->setAutoDefault(true);
     hostRow->addWidget(c.connect);
-    computerLayout->addLayout(hostRow);
+    layout->addLayout(hostRow);
     auto* statusRow = new QHBoxLayout;
-    c.status = new QLabel(QStringLiteral("Not connected..."), computerBox);
+    c.status = new QLabel(QStringLiteral("Not connected..."), box);
     assignControlId(c.status, res::kStatus, QStringLiteral("status"));
     statusRow->addWidget(c.status, 1);
-    c.countdown = new QLabel(computerBox);
+    c.countdown = new QLabel(box);
     assignControlId(c.countdown, res::kCountdown, QStringLiteral("countdown"));
     c.countdown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusRow->addWidget(c.countdown);
-    computerLayout->addLayout(statusRow);
-    computerLayout->addStretch(1);
-    upper->addWidget(computerBox, 1, 1);
-    outer->addLayout(upper);
+    layout->addLayout(statusRow);
+    layout->addStretch(1);
+    return box;
+}
 
-    // Lower half: the query boxes and four value groups on the left, the Top 10 right.
-    auto* lower = new QGridLayout;
-    lower->setColumnStretch(0, 1);
-    lower->setColumnStretch(1, 1);
-    lower->setColumnStretch(2, 1);
+// Boot time, uptime, host information and the computer box.
+QGridLayout* upperHalf(MonitorDlgControls& c, QWidget* parent) {
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(bootTimeBox(c, parent), 0, 0);
+    grid->addWidget(uptimeBox(c, parent), 0, 1);
+    grid->addWidget(informationBox(c, parent), 1, 0);
+    grid->addWidget(computerBox(c, parent), 1, 1);
+    return grid;
+}
 
-    auto* queryBox = new QGroupBox(QStringLiteral("Query"), dialog);
-    auto* queryForm = formIn(queryBox);
-    c.processorBox = dropList(res::kProcessorBox, QStringLiteral("processorBox"), queryBox);
-    c.diskBox = dropList(res::kDiskBox, QStringLiteral("diskBox"), queryBox);
-    c.networkBox = dropList(res::kNetworkBox, QStringLiteral("networkBox"), queryBox);
-    queryForm->addRow(QStringLiteral("CPU"), c.processorBox);
-    queryForm->addRow(QStringLiteral("Disk drive"), c.diskBox);
-    queryForm->addRow(QStringLiteral("Net adapter"), c.networkBox);
-    lower->addWidget(queryBox, 0, 0, 1, 2);
+QGroupBox* queryBox(MonitorDlgControls& c, QWidget* parent) {
+    auto* box = new QGroupBox(QStringLiteral("Query"), parent);
+    auto* form = formIn(box);
+    c.processorBox = dropList(res::kProcessorBox, QStringLiteral("processorBox"), box);
+    c.diskBox = dropList(res::kDiskBox, QStringLiteral("diskBox"), box);
+    c.networkBox = dropList(res::kNetworkBox, QStringLiteral("networkBox"), box);
+    form->addRow(QStringLiteral("CPU"), c.processorBox);
+    form->addRow(QStringLiteral("Disk drive"), c.diskBox);
+    form->addRow(QStringLiteral("Net adapter"), c.networkBox);
+    return box;
+}
 
-    // The four value groups: caption, three rows of caption / number / object name, and
-    // their cell in the grid.
-    struct ValueRow {
-        const char* caption;
-        int id;
-        const char* name;
-    };
-    struct ValueGroupSpec {
-        const char* title;
-        std::array<ValueRow, 3> rows;
-        int gridRow;
-        int gridColumn;
-    };
-    static const std::array<ValueGroupSpec, 4> groups = {{
-        {"Memory",
-         {{{"Used (MB)", res::kMemUsed, "memUsed"},
-           {"Pages/sec", res::kMemPages, "memPages"},
-           {"Pagefile (%)", res::kMemPagefile, "memPagefile"}}},
-         1,
-         0},
-        {"CPU",
-         {{{"Load (%)", res::kCpuLoad, "cpuLoad"},
-           {"Processes", res::kProcesses, "processes"},
-           {"Threads", res::kThreads, "threads"}}},
-         1,
-         1},
-        {"Disk",
-         {{{"Read (kB/s)", res::kDiskRead, "diskRead"},
-           {"Write (kB/s)", res::kDiskWrite, "diskWrite"},
-           {"Total (kB/s)", res::kDiskTotal, "diskTotal"}}},
-         2,
-         0},
-        {"Network",
-         {{{"Receive (kB/s)", res::kNetReceive, "netReceive"},
-           {"Send (kB/s)", res::kNetSend, "netSend"},
-           {"Total (kB/s)", res::kNetTotal, "netTotal"}}},
-         2,
-         1},
-    }};
-    for (const ValueGroupSpec& spec : groups) {
-        auto* box = new QGroupBox(QString::fromLatin1(spec.title), dialog);
+// The four value groups: caption, three rows of caption / number / object name, and
+// their cell in the lower grid.
+struct ValueRow {
+    const char* caption;
+    int id;
+    const char* name;
+};
+struct ValueGroupSpec {
+    const char* title;
+    std::array<ValueRow, 3> rows;
+    int gridRow;
+    int gridColumn;
+};
+constexpr std::array<ValueGroupSpec, 4> kValueGroups = {{
+    {"Memory",
+     {{{"Used (MB)", res::kMemUsed, "memUsed"},
+       {"Pages/sec", res::kMemPages, "memPages"},
+       {"Pagefile (%)", res::kMemPagefile, "memPagefile"}}},
+     1,
+     0},
+    {"CPU",
+     {{{"Load (%)", res::kCpuLoad, "cpuLoad"},
+       {"Processes", res::kProcesses, "processes"},
+       {"Threads", res::kThreads, "threads"}}},
+     1,
+     1},
+    {"Disk",
+     {{{"Read (kB/s)", res::kDiskRead, "diskRead"},
+       {"Write (kB/s)", res::kDiskWrite, "diskWrite"},
+       {"Total (kB/s)", res::kDiskTotal, "diskTotal"}}},
+     2,
+     0},
+    {"Network",
+     {{{"Receive (kB/s)", res::kNetReceive, "netReceive"},
+       {"Send (kB/s)", res::kNetSend, "netSend"},
+       {"Total (kB/s)", res::kNetTotal, "netTotal"}}},
+     2,
+     1},
+}};
+
+void addValueGroups(MonitorDlgControls& c, QWidget* parent, QGridLayout* grid) {
+    for (const ValueGroupSpec& spec : kValueGroups) {
+        auto* box = new QGroupBox(QString::fromLatin1(spec.title), parent);
         auto* form = formIn(box);
         const int digits = box->fontMetrics().horizontalAdvance(QStringLiteral("00000 (100%)"));
         for (const ValueRow& row : spec.rows) {
@@ -199,37 +210,64 @@ MonitorDlgControls buildMonitorDlgLayout(QDialog* dialog) {
             value->setMinimumWidth(digits);
             form->addRow(QString::fromLatin1(row.caption), value);
         }
-        lower->addWidget(box, spec.gridRow, spec.gridColumn);
+        grid->addWidget(box, spec.gridRow, spec.gridColumn);
     }
+}
 
-    auto* topBox = new QGroupBox(QStringLiteral("Processes (Top 10)"), dialog);
-    auto* topLayout = new QVBoxLayout(topBox);
-    c.top10Box = dropList(res::kTop10Box, QStringLiteral("top10Box"), topBox);
+// The Top 10 box and its ten rows of process name and value.
+QGroupBox* top10Box(MonitorDlgControls& c, QWidget* parent) {
+    auto* box = new QGroupBox(QStringLiteral("Processes (Top 10)"), parent);
+    auto* layout = new QVBoxLayout(box);
+    c.top10Box = dropList(res::kTop10Box, QStringLiteral("top10Box"), box);
     for (const char* item : top10TemplateItems()) {
         c.top10Box->addItem(QString::fromLatin1(item));
     }
-    topLayout->addWidget(c.top10Box);
+    layout->addWidget(c.top10Box);
     auto* rows = new QGridLayout;
     rows->setColumnStretch(0, 1);
     rows->setHorizontalSpacing(8);
-    const int nameWidth = topBox->fontMetrics().horizontalAdvance(QStringLiteral("svchost.exe#12"));
+    const int nameWidth = box->fontMetrics().horizontalAdvance(QStringLiteral("svchost.exe#12"));
     for (int row = 0; row < 10; ++row) {
         const auto r = static_cast<std::size_t>(row);
-        c.top10Names[r] =
-            valueLabel(c, res::kTop10NameIds[r], QStringLiteral("top10Name%1").arg(row + 1), topBox,
-                       Qt::AlignLeft | Qt::AlignVCenter);
-        c.top10Names[r]->setMinimumWidth(nameWidth);
-        // A long process name is cut rather than crowding out its value.
-        c.top10Names[r]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        c.top10Values[r] = valueLabel(c, res::kTop10ValueIds[r],
-                                      QStringLiteral("top10Value%1").arg(row + 1), topBox);
+        auto* name = new ui::ElidedLabel(box);
+        registerLabel(c, name, res::kTop10NameIds[r], QStringLiteral("top10Name%1").arg(row + 1),
+                      Qt::AlignLeft | Qt::AlignVCenter);
+        name->setMinimumWidth(nameWidth);
+        // A long process name is cut (with "…") rather than crowding out its value.
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        c.top10Names[r] = name;
+        c.top10Values[r] =
+            valueLabel(c, res::kTop10ValueIds[r], QStringLiteral("top10Value%1").arg(row + 1), box);
         rows->addWidget(c.top10Names[r], row, 0);
         rows->addWidget(c.top10Values[r], row, 1);
     }
-    topLayout->addLayout(rows);
-    topLayout->addStretch(1);
-    lower->addWidget(topBox, 0, 2, 3, 1);
-    outer->addLayout(lower);
+    layout->addLayout(rows);
+    layout->addStretch(1);
+    return box;
+}
+
+// The query boxes and the four value groups on the left, the Top 10 on the right.
+QGridLayout* lowerHalf(MonitorDlgControls& c, QWidget* parent) {
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->addWidget(queryBox(c, parent), 0, 0, 1, 2);
+    addValueGroups(c, parent, grid);
+    grid->addWidget(top10Box(c, parent), 0, 2, 3, 1);
+    return grid;
+}
+
+}  // namespace
+
+MonitorDlgControls buildMonitorDlgLayout(QDialog* dialog) {
+    MonitorDlgControls c;
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    c.menuBar = new QMenuBar(dialog);
+    outer->setMenuBar(c.menuBar);
+    outer->addLayout(upperHalf(c, dialog));
+    outer->addLayout(lowerHalf(c, dialog));
     return c;
 }
 

@@ -12,6 +12,10 @@ class QPushButton;
 
 namespace velkaro {
 
+namespace ui {
+class ElidedLabel;
+}
+
 // The controls of dialog 102, built with layouts in the arrangement of its template so
 // the window grows with the font.
 struct MonitorDlgControls {
@@ -23,7 +27,7 @@ struct MonitorDlgControls {
     QComboBox* diskBox = nullptr;
     QComboBox* networkBox = nullptr;
     QComboBox* top10Box = nullptr;
-    std::array<QLabel*, 10> top10Names{};
+    std::array<ui::ElidedLabel*, 10> top10Names{};
     std::array<QLabel*, 10> top10Values{};
     // Every display label by its number (1005, 1326 to 1329, the twelve values).
     std::map<int, QLabel*> labels;

@@ -3,16 +3,19 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 namespace velkaro::net {
 
-enum class ReadResult { Data, Timeout, Closed, Error };
+enum class ReadResult { Data, Timeout, Closed, Stopped, Error };
 
-// One TCP connection over IPv4. Every wait is bounded: connecting, a send that makes no
-// progress, and waiting for data each take a time limit. Sends never raise SIGPIPE, so a
-// peer that closed the connection makes a send fail instead of ending the process.
+// One TCP connection over IPv4. Every wait is bounded: looking up the name, connecting, a
+// send that makes no progress, and waiting for data each take a time limit, and each also
+// ends at once when the stop token given to stopOn() is asked to stop (the operation then
+// fails with the reason "stopped"). Sends never raise SIGPIPE, so a peer that closed the
+// connection makes a send fail instead of ending the process.
 class TcpStream {
 public:
     TcpStream() = default;
@@ -24,8 +27,12 @@ public:
     TcpStream(const TcpStream&) = delete;
     TcpStream& operator=(const TcpStream&) = delete;
 
+    // Every later wait also ends when `stop` is asked to stop.
+    void stopOn(std::stop_token stop) { stop_ = std::move(stop); }
+
     // `host` is a dotted IPv4 address, used as it is, or a name, of which the first IPv4
-    // address is used. Closes any earlier connection first.
+    // address is used; the look-up counts towards `timeout`. Closes any earlier
+    // connection first.
     bool connect(const std::string& host, int port, std::chrono::milliseconds timeout);
 
     // Sends all of `data`; fails when the connection breaks or when no byte could be
@@ -48,8 +55,11 @@ public:
 
 private:
     bool fail(std::string why);
+    // True, with the reason set, once the stop token is asked to stop.
+    bool stopped();
 
     int fd_ = -1;
+    std::stop_token stop_;
     std::string lastError_;
 };
 

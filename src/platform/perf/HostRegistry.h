@@ -11,7 +11,7 @@ namespace velkaro::perf {
 // What a source can tell about a host's system, each part absent when it cannot know it.
 struct HostFacts {
     std::optional<std::string> kernelRelease;  // "6.1.0-18-amd64"
-    std::optional<std::string> distribution;   // "Debian 12.11" (system_facts::distributionName)
+    std::optional<std::string> distribution;   // "Debian 12.11" (system_files::distributionName)
     std::optional<std::string> biosDate;       // as the firmware gives it: "MM/DD/YYYY"
     std::optional<std::uint32_t> installTime;  // seconds since 1970, UTC
 };

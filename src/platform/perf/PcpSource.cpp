@@ -14,7 +14,7 @@
 #include "platform/perf/InstanceNames.h"
 #include "platform/perf/PcpCalls.h"
 #include "platform/perf/PcpMetrics.h"
-#include "platform/perf/SystemFacts.h"
+#include "platform/perf/SystemFiles.h"
 
 namespace velkaro::perf {
 
@@ -714,7 +714,7 @@ bool PcpSource::hostFacts(const std::string& machine, HostFacts& out) {
         if (vs->numval != 1) continue;
         pmAtomValue a{};
         if (pmExtractValue(vs->valfmt, &vs->vlist[0], PM_TYPE_STRING, &a, PM_TYPE_STRING) >= 0) {
-            if (a.cp[0] != '\0' && a.cp != system_facts::kUnknownDistribution) {
+            if (a.cp[0] != '\0' && a.cp != system_files::kUnknownDistribution) {
                 *targets[static_cast<std::size_t>(i)] = a.cp;
             }
             std::free(a.cp);

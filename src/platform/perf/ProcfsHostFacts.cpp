@@ -4,7 +4,7 @@
 
 #include "platform/perf/ProcfsReader.h"
 #include "platform/perf/ProcfsSource.h"
-#include "platform/perf/SystemFacts.h"
+#include "platform/perf/SystemFiles.h"
 
 namespace velkaro::perf {
 
@@ -23,9 +23,9 @@ std::optional<std::string> firstLine(const std::filesystem::path& file) {
 HostFacts ProcfsSource::hostFacts() const {
     HostFacts f;
     f.kernelRelease = firstLine(root_ / "proc/sys/kernel/osrelease");
-    f.distribution = system_facts::distributionName(root_);
+    f.distribution = system_files::distributionName(root_);
     f.biosDate = firstLine(root_ / "sys/class/dmi/id/bios_date");
-    f.installTime = system_facts::installTime(root_);
+    f.installTime = system_files::installTime(root_);
     return f;
 }
 

@@ -1,48 +1,23 @@
 #include "platform/registry/RegistryStore.h"
 
-#include <pwd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 
+#include "platform/io/ConfigHome.h"
+
 namespace velkaro {
-
-namespace {
-
-std::optional<std::string> envValue(const char* name) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0') {
-        return std::nullopt;
-    }
-    return std::string(v);
-}
-
-std::filesystem::path homeFolder() {
-    if (auto home = envValue("HOME")) {
-        return *home;
-    }
-    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-        return pw->pw_dir;
-    }
-    return ".";
-}
-
-}  // namespace
 
 RegistryStore::RegistryStore(std::filesystem::path folder)
     : folder_(std::move(folder)), file_(folder_ / std::string(kFileName)) {}
 
 std::filesystem::path RegistryStore::defaultFolder() {
-    if (auto dir = envValue("VELKARO_CONFIG_DIR")) {
-        return *dir;
+    if (const char* dir = std::getenv("VELKARO_CONFIG_DIR"); dir != nullptr && *dir != '\0') {
+        return dir;
     }
-    // The XDG rules ignore a relative XDG_CONFIG_HOME.
-    if (auto xdg = envValue("XDG_CONFIG_HOME"); xdg && xdg->front() == '/') {
-        return std::filesystem::path(*xdg) / "velkaro";
-    }
-    return homeFolder() / ".config" / "velkaro";
+    return io::configHome() / "velkaro";
 }
 
 std::filesystem::path RegistryStore::chooseFolder(std::string_view explicitFolder) {
@@ -78,6 +53,7 @@ void RegistryStore::takeContentLocked(const FileContent& content, std::int64_t r
     cache_.clear();
     badLines_.clear();
     cacheValid_ = false;
+    readProblem_ = content.error;
     if (content.status == FileContent::Status::Failed) {
         return;  // reads give their defaults; the next read tries again
     }
@@ -137,6 +113,12 @@ std::vector<BadLine> RegistryStore::badLines() {
     return badLines_;
 }
 
+std::string RegistryStore::problem() {
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    return readProblem_;
+}
+
 std::string RegistryStore::lastError() const {
     std::lock_guard lock(mutex_);
     return lastError_;
@@ -186,7 +168,10 @@ bool RegistryStore::writeLocked(const RegistryChanges& changes) {
     if (ec) {
         return fail("cannot create folder " + folder_.string() + ": " + ec.message());
     }
-    std::string error;
+    std::string error = file_.folderProblem();
+    if (!error.empty()) {
+        return fail(error);  // not even a lock file goes into another user's folder
+    }
     auto fileLock = FileLock::acquire(file_.lockPath(), error);
     if (!fileLock) {
         return fail(error);
@@ -218,6 +203,7 @@ bool RegistryStore::writeLocked(const RegistryChanges& changes) {
     // identity names exactly this content.
     cache_ = std::move(keys);
     badLines_.clear();
+    readProblem_.clear();
     cachedIdentity_ = file_.identity();
     cacheValid_ = true;
     cacheTrusted_ = true;

@@ -44,6 +44,9 @@ public:
     [[nodiscard]] RegistryKeys snapshot();
     // Lines of the file that could not be read at the last parse.
     [[nodiscard]] std::vector<BadLine> badLines();
+    // Why the file cannot be read now (not a regular file, a symbolic link, a folder of
+    // another user...), or empty. Reads meanwhile give their defaults and commits fail.
+    [[nodiscard]] std::string problem();
 
     // Writes `changes` to the file at once, or, while this thread has a batch open, adds
     // them to the batch. False, with lastError() telling why, when the file could not be
@@ -84,6 +87,7 @@ private:
     bool cacheTrusted_ = false;
     std::map<std::thread::id, Batch> batches_;
     std::string lastError_;
+    std::string readProblem_;
     std::atomic<std::uint64_t> replaceCount_{0};
     std::atomic<bool> readOnly_{false};
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,44 @@ bool writeNewFile(const std::filesystem::path& p, std::string_view content, std:
     return ok;
 }
 
+// Opens `p` only when it is a regular file: without following a symbolic link and
+// without blocking (a FIFO would otherwise stop the open until someone writes into it).
+// Returns the descriptor in blocking mode (with its status in `info`), or -1 with `error`
+// set and errno kept.
+int openRegularFile(const std::filesystem::path& p, int flags, std::string& error,
+                    struct stat& info) {
+    const int fd = ::open(p.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        error = err == ELOOP ? fmt::format(
+                                   "cannot open {}: it is a symbolic link, and Velkaro uses "
+                                   "only a regular file there",
+                                   p.string())
+                             : errnoText("cannot open", p, err);
+        errno = err;
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = fmt::format("cannot open {}: not a regular file", p.string());
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        error = errnoText("cannot open", p, errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string userName(uid_t uid) {
+    const passwd* pw = ::getpwuid(uid);
+    return pw != nullptr && pw->pw_name != nullptr ? fmt::format("{} (uid {})", pw->pw_name, uid)
+                                                   : fmt::format("uid {}", uid);
+}
+
 std::string temporaryPrefix(const std::filesystem::path& file) {
     return file.filename().string() + ".tmp-";
 }
@@ -63,9 +102,11 @@ std::string temporaryPrefix(const std::filesystem::path& file) {
 
 std::optional<FileLock> FileLock::acquire(const std::filesystem::path& lockFile,
                                           std::string& error) {
-    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Created like the settings file is read, so that a symbolic link put in its place
+    // makes nothing at its target.
+    struct stat info {};
+    int fd = openRegularFile(lockFile, O_RDWR | O_CREAT, error, info);
     if (fd < 0) {
-        error = errnoText("cannot open lock file", lockFile, errno);
         return std::nullopt;
     }
     while (::flock(fd, LOCK_EX) != 0) {
@@ -90,9 +131,29 @@ std::filesystem::path SettingsFile::lockPath() const {
     return p;
 }
 
+std::filesystem::path SettingsFile::folder() const {
+    return file_.parent_path().empty() ? "." : file_.parent_path();
+}
+
+std::string SettingsFile::folderProblem() const {
+    const std::filesystem::path dir = folder();
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        return {};  // not made yet: the first write makes it, for this user
+    }
+    if (st.st_uid != ::geteuid()) {
+        return fmt::format(
+            "refusing the settings folder {}: it belongs to {}, who could change the "
+            "settings of this user; use a folder of your own (--config-dir or "
+            "VELKARO_CONFIG_DIR)",
+            dir.string(), userName(st.st_uid));
+    }
+    return {};
+}
+
 FileIdentity SettingsFile::identity() const {
     struct stat st {};
-    if (::stat(file_.c_str(), &st) != 0) {
+    if (::lstat(file_.c_str(), &st) != 0) {
         return {};
     }
     return identityOf(st);
@@ -100,20 +161,19 @@ FileIdentity SettingsFile::identity() const {
 
 FileContent SettingsFile::read() const {
     FileContent out;
-    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            return out;
-        }
+    out.error = folderProblem();
+    if (!out.error.empty()) {
         out.status = FileContent::Status::Failed;
-        out.error = errnoText("cannot open", file_, errno);
         return out;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int fd = openRegularFile(file_, O_RDONLY, out.error, st);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {  // no file there (yet)
+            out.error.clear();
+            return out;
+        }
         out.status = FileContent::Status::Failed;
-        out.error = fmt::format("cannot read {}: not a regular file", file_.string());
-        ::close(fd);
         return out;
     }
     out.identity = identityOf(st);
@@ -153,8 +213,7 @@ bool SettingsFile::replace(std::string_view content, std::string& error) const {
         return false;
     }
     // The rename itself must reach the disk too.
-    std::filesystem::path folder = file_.parent_path().empty() ? "." : file_.parent_path();
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
@@ -187,9 +246,8 @@ std::optional<std::filesystem::path> SettingsFile::keepBackup(std::string_view c
 
 void SettingsFile::removeStaleTemporaries() const {
     std::error_code ec;
-    std::filesystem::path folder = file_.parent_path().empty() ? "." : file_.parent_path();
     std::string prefix = temporaryPrefix(file_);
-    std::filesystem::directory_iterator it(folder, ec);
+    std::filesystem::directory_iterator it(folder(), ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) == 0) {

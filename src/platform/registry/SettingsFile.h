@@ -27,7 +27,8 @@ struct FileContent {
 };
 
 // An exclusive advisory lock (flock) on a lock file beside the data file. The kernel
-// drops it when the process dies, so a killed writer never blocks the others.
+// drops it when the process dies, so a killed writer never blocks the others. The lock
+// file must be a regular file: a symbolic link in its place is refused, not followed.
 class FileLock {
 public:
     static std::optional<FileLock> acquire(const std::filesystem::path& lockFile,
@@ -53,7 +54,13 @@ public:
     [[nodiscard]] std::filesystem::path lockPath() const;
 
     [[nodiscard]] FileIdentity identity() const;
+    // Reads the file when it is a regular file (never through a symbolic link, never
+    // waiting on a FIFO) in a folder of this user; Failed, with the reason, otherwise.
     [[nodiscard]] FileContent read() const;
+    // Why the folder must not be used (it belongs to another user), or empty. A folder
+    // that others own could have its settings changed under this user's feet, as ssh
+    // refuses a key that others can write.
+    [[nodiscard]] std::string folderProblem() const;
 
     // The following run only while the caller holds the lock.
     bool replace(std::string_view content, std::string& error) const;
@@ -65,6 +72,8 @@ public:
     void removeStaleTemporaries() const;
 
 private:
+    [[nodiscard]] std::filesystem::path folder() const;
+
     std::filesystem::path file_;
 };
 
