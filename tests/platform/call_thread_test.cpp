@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "platform/perf/CallThread.h"
 #include "platform/time/ThreadStop.h"
+#include "support/Gate.h"
 
 namespace velkaro::perf {
 namespace {
@@ -15,24 +14,7 @@ namespace {
 using std::chrono::hours;
 using std::chrono::milliseconds;
 
-// A gate a call waits behind until the test opens it: a call that cannot be interrupted.
-class Gate {
-public:
-    void pass() {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [&] { return open_; });
-    }
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
+using test::Gate;
 
 TEST(CallThread, ACallThatReturnsInTimeHasRun) {
     CallThread calls;
@@ -44,16 +26,26 @@ TEST(CallThread, ACallThatReturnsInTimeHasRun) {
 TEST(CallThread, AStuckCallIsLeftToFinishOnItsOwnAndKeepsWhatItOwns) {
     CallThread calls;
     auto gate = std::make_shared<Gate>();
+    auto started = std::make_shared<std::atomic<bool>>(false);
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    auto owned = std::make_shared<std::vector<int>>(1000, 7);
-    EXPECT_FALSE(calls.run(
-        [gate, finished, owned] {
-            gate->pass();
-            (*owned)[999] = 8;  // still its own after the waiter left
-            *finished = true;
-        },
-        milliseconds(1)));
-    owned.reset();
+    std::atomic<int> outcome{-1};
+    std::jthread caller([&](std::stop_token stop) {
+        const ThreadStopScope scope(stop);
+        auto owned = std::make_shared<std::vector<int>>(1000, 7);
+        const bool ran = calls.run(
+            [gate, started, finished, owned] {
+                *started = true;
+                gate->pass();
+                (*owned)[999] = 8;  // still its own after its caller has gone
+                *finished = true;
+            },
+            hours(1));
+        outcome = ran ? 1 : 0;
+    });
+    while (!started->load()) std::this_thread::yield();
+    caller.request_stop();
+    caller.join();
+    EXPECT_EQ(outcome.load(), 0);
     EXPECT_FALSE(finished->load());
     gate->open();
     EXPECT_TRUE(calls.run([] {}, hours(1))) << "later calls run once the stuck one is done";
@@ -80,9 +72,9 @@ TEST(CallThread, AThreadAskedToStopLeavesItsWaitAtOnce) {
 TEST(CallThread, ACallWhoseWaiterLeftBeforeItBeganIsSkipped) {
     CallThread calls;
     auto gate = std::make_shared<Gate>();
-    EXPECT_FALSE(calls.run([gate] { gate->pass(); }, milliseconds(1)));
+    calls.post([gate] { gate->pass(); });  // holds the thread
     auto ran = std::make_shared<std::atomic<bool>>(false);
-    EXPECT_FALSE(calls.run([ran] { *ran = true; }, milliseconds(1)));
+    EXPECT_FALSE(calls.run([ran] { *ran = true; }, milliseconds(1))) << "the wait's bound";
     gate->open();
     EXPECT_TRUE(calls.run([] {}, hours(1)));
     EXPECT_FALSE(ran->load());
