@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the main window connected to this machine, at 100 %
-# and 200 % scale, of the View Log dialog, of each page of the Global Settings sheet and of
+# and 200 % scale, of the View Log dialog, of the Host List, Add Host, Rules and Add Rule
+# dialogs as a first set-up fills them, of each page of the Global Settings sheet and of
 # the Help menu's three web dialogs (against a local lighttpd), on a virtual X display with
 # a tray and (when installed) the openbox window manager for the window frame. Needs a
 # built debug tree (build/debug), or the tree that VELKARO_BUILD names.
@@ -25,6 +26,12 @@ shoot 1 docs/main-window.png 1280x800x24 VELKARO_SCREENSHOT "$main"
 shoot 2 docs/main-window-200.png 2560x1600x24 VELKARO_SCREENSHOT "$main"
 shoot 1 docs/log-viewer.png 1280x800x24 VELKARO_SCREENSHOT_LOG \
   LogViewerTest.OpensNewestFirstWithTheSummaryOfTheLog
+
+# The host and rule dialogs, one picture per run of the set-up that fills them.
+setup=DialogsEndToEndTest.AHostListWithARangeAndARuleSetUpInTheDialogsMailTheOperator
+for shot in host-list:HOST_LIST add-host:ADD_HOST rules:RULES add-rule:ADD_RULE; do
+  shoot 1 "docs/${shot%%:*}.png" 1280x800x24 "VELKARO_SCREENSHOT_${shot#*:}" "$setup"
+done
 
 # The settings pages, framed by openbox and taken with ImageMagick's import.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '

@@ -12,7 +12,12 @@ constexpr int kStatisticsPage = 156;
 constexpr int kGeneralPage = 157;
 constexpr int kLogFilePage = 160;
 constexpr int kReportPage = 162;
+constexpr int kHostListDialog = 163;
+constexpr int kRulesDialog = 165;
+constexpr int kAddRuleDialog = 166;
+constexpr int kAddHostDialog = 167;
 constexpr int kLocalTriggersDialog = 168;
+constexpr int kProgressDialog = 179;
 constexpr int kViewLogDialog = 220;
 
 // The framework's OK and Cancel buttons
@@ -165,6 +170,53 @@ constexpr int kTriggeredBootTime = 2123;
 constexpr int kTriggeredResource = 2124;
 constexpr int kTriggeredCurrentValue = 2125;
 constexpr int kTriggeredTriggerValue = 2126;
+
+// Host and rule dialogs beyond the numbered controls: 2200-2299.
+// Add Host dialog
+constexpr int kAddHostSingle = 2200;
+constexpr int kAddHostRange = 2201;
+constexpr int kAddHostName = 2202;
+constexpr int kAddHostFirst = 2203;
+constexpr int kAddHostLast = 2204;
+constexpr int kAddHostVerify = 2205;
+constexpr int kAddHostStoreIp = 2206;
+// Progress window
+constexpr int kProgressStatus = 2210;
+// Host List dialog
+constexpr int kHostListActive = 2220;
+constexpr int kHostListBox = 2221;
+constexpr int kHostListAdd = 2222;
+constexpr int kHostListEdit = 2223;
+constexpr int kHostListDelete = 2224;
+constexpr int kHostListInterval = 2225;
+constexpr int kHostListWindows = 2226;
+constexpr int kHostListInstalled = 2227;
+constexpr int kHostListBios = 2228;
+constexpr int kHostListCpu = 2229;
+constexpr int kHostListDisk = 2230;
+constexpr int kHostListNetwork = 2231;
+// Rules dialog
+constexpr int kRulesActive = 2240;
+constexpr int kRulesList = 2241;
+constexpr int kRulesAdd = 2242;
+constexpr int kRulesEdit = 2243;
+constexpr int kRulesDelete = 2244;
+constexpr int kRulesHost = 2245;
+constexpr int kRulesResources = 2246;
+constexpr int kRulesActions = 2247;
+constexpr int kRulesExceed = 2248;
+constexpr int kRulesTriggers = 2249;
+// Add Rule dialog
+constexpr int kAddRuleName = 2260;
+constexpr int kAddRuleResources = 2261;
+constexpr int kAddRuleHost = 2262;
+constexpr int kAddRuleLocalTriggers = 2263;
+constexpr int kAddRuleTriggers = 2264;
+constexpr int kAddRuleExceed = 2265;
+constexpr int kAddRuleVisual = 2266;
+constexpr int kAddRuleAudio = 2267;
+constexpr int kAddRuleEmail = 2268;
+constexpr int kAddRuleEmailAddress = 2269;
 
 // Commands
 constexpr int kCmdMaximize = 32771;

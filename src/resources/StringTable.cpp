@@ -46,6 +46,12 @@ constexpr std::string_view kNetTotalText =
 constexpr std::string_view kBandwidthText =
     "The current settings will require this bandwidth in order for data to be collected "
     "without any noticeable delays (assuming the remote computers are on the same LAN as you).";
+constexpr std::string_view kRangeStartText =
+    "Enter the starting IP address of the IP range. The computers must be on the same C-net "
+    "(only the last number group in the IP address can be changed).";
+constexpr std::string_view kRangeEndText =
+    "Enter the ending IP address of the IP range. The computers must be on the same C-net "
+    "(only the last number group in the IP address can be changed).";
 
 // Sorted by number.
 constexpr std::array kStrings = {
@@ -168,6 +174,73 @@ constexpr std::array kStrings = {
           "The third audio to play which contains the IP of the machine where the trigger "
           "occured. The [IP] field will be replaced by the IP of the machine where the resource "
           "was triggered."},
+    // Add Host dialog
+    Entry{2202, "Enter the Hostname, IP address or NetBIOS name of the computer you want to add."},
+    Entry{2203, kRangeStartText},
+    Entry{2204, kRangeEndText},
+    Entry{2205,
+          "Connect to the host and perform a PDH test query to verify that the host is valid and "
+          "that you have the proper privilegies. Information about the software and hardware "
+          "installed for the host will also be retrieved."},
+    Entry{2206, "Always show the IP address of all hosts in the host list."},
+    // Host List dialog
+    Entry{2220,
+          "This will activate the round-robin of the list of hosts below. When this box is "
+          "checked the first host in the list will be automatically connected to on program "
+          "startup."},
+    Entry{2221, "Left-click and drag the host up or down to move its position in the queue."},
+    Entry{2222, "Click here to add a host or IP range."},
+    Entry{2223, "Click here to edit the current selection."},
+    Entry{2224, "Click here to delete the current selected host(s)."},
+    Entry{2225,
+          "The time to check each host before proceeding to the next host in the list (1-60)."},
+    Entry{2226,
+          "The Windows version installed on the selected host. If the selection is an IP range "
+          "this information applies to the first host in the range."},
+    Entry{2227,
+          "The date and time of installation of Windows on the selected host. If the selection "
+          "is an IP range this information applies to the first host in the range."},
+    Entry{2228,
+          "The date of the BIOS for the motherboard on the selected host. If the selection is an "
+          "IP range this information applies to the first host in the range."},
+    Entry{2229, "The CPU to query for the selected host."},
+    Entry{2230, "The Disk to query for the selected host."},
+    Entry{2231, "The Network adapter to query for the selected host."},
+    // Rules dialog
+    Entry{2240,
+          "This will activate the rules in the list below. Action will be taken accordingly "
+          "when conditions are met for the different rules."},
+    Entry{2241, "The list of all rules."},
+    Entry{2242, "Click here to add a rule."},
+    Entry{2243, "Click here to edit the current selected rule."},
+    Entry{2244, "Click here to delete the current selected rule(s)."},
+    Entry{2245, "The rule has been set for this host or IP range."},
+    Entry{2246, "The rule has been set to monitor these resources."},
+    Entry{2247, "The rule has been set to perform these actions when resources are triggered."},
+    Entry{2248,
+          "The rule has been set to monitor triggered resources for this long time before "
+          "executing actions."},
+    Entry{2249, "The rule has been set to use these triggers."},
+    // Add Rule dialog
+    Entry{2260, "The name of this rule as it will appear in the rule list."},
+    Entry{2261, "The resource(s) to monitor (Ctrl-click to select more than one)."},
+    Entry{2262, "The host or IP range of computers that this rule applies to."},
+    Entry{2263, "Override global triggers and specify a local trigger for this rule."},
+    Entry{2264, "Click here to set the local triggers for this rule."},
+    Entry{2265,
+          "Specifies how long time a trigger should be exceeded before action is taken "
+          "(1-3600)."},
+    Entry{2266,
+          "Indicate triggered resource by using visual notification. See 'Notification "
+          "Settings...' under the 'Edit' menu for specific settings."},
+    Entry{2267,
+          "Use audio playback when resource is triggered. This will play a series of sampled "
+          "audio files describing the situation. See 'Notification Settings...' under the "
+          "'Edit' menu for specific settings."},
+    Entry{2268,
+          "Send email when a trigger is reached. See 'Notification Settings...' under the 'Edit' "
+          "menu for specific settings."},
+    Entry{2269, "Enter the email address to use."},
     Entry{2400,
           "Check this box to post information about the current connected host to a "
           "CGI-script on a webserver."},

@@ -15,11 +15,13 @@
 #include "app/gui/DesktopNotices.h"
 #include "app/gui/DesktopWebServices.h"
 #include "app/gui/EngineWiring.h"
+#include "app/gui/ListDialogs.h"
 #include "app/gui/PlatformCheck.h"
 #include "app/gui/QuitOnSignal.h"
 #include "app/gui/SettingsSheets.h"
 #include "app/gui/StartWaits.h"
 #include "base/AppSettings.h"
+#include "base/WorkerSet.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
 #include "monitor/gui/CMonitorDlg.h"
@@ -62,6 +64,8 @@ struct CMonitorApp::Parts {
     std::unique_ptr<Watchman> watchman;
     std::unique_ptr<DesktopWebServices> web;
     std::unique_ptr<QuitOnSignal> quitOnSignal;
+    // The Add Host look-ups; gone before the sources they use.
+    WorkerSet lookups;
 };
 
 CMonitorApp::CMonitorApp() : parts_(std::make_unique<Parts>()) {}
@@ -176,6 +180,17 @@ void CMonitorApp::startEngine() {
                                          .log = *p.log,
                                          .reloadRules = [&p] { p.watchman->requestRulesReload(); }},
                             p.state);
+    installListCommands(
+        *p.window, ListDialogContext{.settings = p.settings,
+                                     .store = *p.store,
+                                     .prompt = p.prompt,
+                                     .lookup = {p.resolver, p.sources.router, &p.sources.router},
+                                     .lookups = p.lookups,
+                                     .hostListChanged =
+                                         [&p](bool before, bool after) {
+                                             p.engine->hostListChanged(before, after);
+                                         },
+                                     .reloadRules = [&p] { p.watchman->requestRulesReload(); }});
 }
 
 void CMonitorApp::endRun() {

@@ -19,12 +19,11 @@ QString captionOf(SheetKind kind) {
                                      : QStringLiteral("Notification Settings");
 }
 
-// A sheet opened while the main window hides in the tray stands on its own.
+}  // namespace
+
 QWidget* visibleOrNone(QWidget* owner) {
     return owner != nullptr && owner->isVisible() ? owner : nullptr;
 }
-
-}  // namespace
 
 std::unique_ptr<ui::CMyPropertySheet> assembleSheet(SheetKind kind,
                                                     const std::vector<PageRegistration>& pages,

@@ -16,6 +16,9 @@ class CMyDialog;
 class CMyPropertySheet;
 }  // namespace ui
 
+// A dialog opened while the main window hides in the tray stands on its own.
+[[nodiscard]] QWidget* visibleOrNone(QWidget* owner);
+
 // The sheet of one kind with the pages registered for it, in the order of their
 // positions; each page takes its working copy of the settings now.
 std::unique_ptr<ui::CMyPropertySheet> assembleSheet(SheetKind kind,

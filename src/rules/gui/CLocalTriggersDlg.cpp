@@ -1,12 +1,10 @@
 #include "rules/gui/CLocalTriggersDlg.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "resources/ResourceIds.h"
 #include "rules/gui/TriggerForm.h"
-#include "ui/ControlId.h"
+#include "ui/DialogControls.h"
 
 namespace velkaro {
 
@@ -21,13 +19,7 @@ CLocalTriggersDlg::CLocalTriggersDlg(const TriggerSet& own, NotSelected notSelec
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(form_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ui::assignControlId(buttons->button(QDialogButtonBox::Ok), res::kIdOk, QStringLiteral("ok"));
-    ui::assignControlId(buttons->button(QDialogButtonBox::Cancel), res::kIdCancel,
-                        QStringLiteral("cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CLocalTriggersDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CLocalTriggersDlg::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(ui::okCancelButtons(this));
     form_->show(triggers_);
     form_->setGroupEnabled(ResourceGroup::Cpu, !notSelected.cpu);
     form_->setGroupEnabled(ResourceGroup::Memory, !notSelected.memory);
