@@ -2,7 +2,8 @@
 // thirteen counters collected twice and read, and a Top 10 round over every process
 // (enumerate, one counter per process, two collections, read, remove). For PCP the work
 // done by pmcd and its agents is reported too (pmcd_cpu_us, per iteration), and the
-// number of round trips per collection (fetches_per_collection).
+// number of round trips per collection (fetches_per_collection). BM_CallThreadRoundTrip is
+// what handing one call to libpcp's call thread and back costs, without the call.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/perf/CallThread.h"
 #include "platform/perf/PcpSource.h"
 #include "platform/perf/ProcfsSource.h"
 #include "platform/time/SystemClock.h"
@@ -175,10 +177,20 @@ void BM_PcpTop10Sample(benchmark::State& s) {
     top10Sample(s, true);
 }
 
+void BM_CallThreadRoundTrip(benchmark::State& state) {
+    CallThread calls;
+    int n = 0;
+    for (auto _ : state) {
+        calls.run([&n] { ++n; }, std::chrono::seconds(5));
+    }
+    benchmark::DoNotOptimize(n);
+}
+
 BENCHMARK(BM_ProcfsFullSample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PcpFullSample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcfsTop10Sample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PcpTop10Sample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallThreadRoundTrip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

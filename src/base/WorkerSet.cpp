@@ -4,6 +4,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/time/ThreadStop.h"
+
 namespace velkaro {
 
 WorkerSet::~WorkerSet() {
@@ -20,6 +22,8 @@ bool WorkerSet::start(std::function<void(std::stop_token)> work) {
     try {
         workers_.push_back(
             Worker{std::jthread([work = std::move(work), done](std::stop_token stop) {
+                       // Waits inside platform calls wake on this thread's stop as well.
+                       const ThreadStopScope scope(stop);
                        work(stop);
                        done->store(true);
                    }),

@@ -13,7 +13,8 @@ namespace velkaro {
 
 // Threads started for one piece of work each, kept until they are joined. A thread that has
 // finished its work is joined and forgotten when the next one starts (or by reap), so the
-// set does not grow over a long run.
+// set does not grow over a long run. Each thread's stop token is also its
+// currentThreadStop(), so that waits inside platform calls end when it is asked to stop.
 class WorkerSet {
 public:
     WorkerSet() = default;

@@ -5,8 +5,9 @@ namespace velkaro::cli {
 std::vector<AddCommand> allCommands() {
     return {
         // One line per subcommand file.
-        addSettingsCommand, addSampleCommand,       addTopCommand,   addInfoCommand,
-        addMailCommand,     addMailPasswordCommand, addWatchCommand, addLogCommand,
+        addSettingsCommand,     addSampleCommand,    addTopCommand,
+        addInfoCommand,         addInstancesCommand, addMailCommand,
+        addMailPasswordCommand, addWatchCommand,     addLogCommand,
     };
 }
 

@@ -26,6 +26,7 @@ void addSettingsCommand(CLI::App& app, Context& context);
 void addSampleCommand(CLI::App& app, Context& context);
 void addTopCommand(CLI::App& app, Context& context);
 void addInfoCommand(CLI::App& app, Context& context);
+void addInstancesCommand(CLI::App& app, Context& context);
 void addMailCommand(CLI::App& app, Context& context);
 void addMailPasswordCommand(CLI::App& app, Context& context);
 void addWatchCommand(CLI::App& app, Context& context);

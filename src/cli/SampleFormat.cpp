@@ -58,4 +58,22 @@ std::string top10Json(const std::string& metric,
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string instancesText(const InstanceLists& lists) {
+    std::string out;
+    for (const auto& [option, names] : lists) {
+        for (const std::string& name : names) {
+            out += fmt::format("{:<5} {}\n", option, printableText(name));
+        }
+    }
+    return out;
+}
+
+std::string instancesJson(const InstanceLists& lists) {
+    nlohmann::ordered_json j;
+    for (const auto& [option, names] : lists) {
+        j[option] = names;
+    }
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace velkaro::cli

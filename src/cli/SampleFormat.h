@@ -25,4 +25,10 @@ std::string top10Text(const std::string& metric,
 std::string top10Json(const std::string& metric,
                       const std::vector<std::pair<std::string, std::int64_t>>& rows);
 
+// The instances of each box by the option that chooses them ("cpu", "disk", "net"): text
+// lines "cpu   All", or one JSON object {"cpu": ["0", "1", "All"], ...}.
+using InstanceLists = std::vector<std::pair<std::string, std::vector<std::string>>>;
+std::string instancesText(const InstanceLists& lists);
+std::string instancesJson(const InstanceLists& lists);
+
 }  // namespace velkaro::cli

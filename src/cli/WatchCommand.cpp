@@ -21,22 +21,25 @@
 #include "app/ReportChecks.h"
 #include "app/Watchman.h"
 #include "cli/CliEngine.h"
+#include "cli/CommandOptions.h"
 #include "cli/Commands.h"
 #include "cli/SampleFormat.h"
 #include "notify/AudioNotice.h"
 #include "notify/NoticeRunners.h"
 #include "platform/sound/PulsePlayer.h"
+#include "platform/time/ThreadStop.h"
 #include "records/ReportWriter.h"
 
 namespace velkaro::cli {
 namespace {
 
-constexpr int kRefused = 1;
-constexpr int kNothingToWatch = 2;
+constexpr int kRefused = kHostFailed;
+constexpr int kNothingToWatch = kBadInput;
 
 struct WatchOptions {
     std::string host;
     std::string source = "auto";
+    InstanceOptions instances;
 };
 
 void complain(const std::string& message) {
@@ -81,6 +84,7 @@ public:
             while (!stop.stop_requested()) {
                 if (sigtimedwait(&set_, nullptr, &step) > 0) {
                     received_ = true;
+                    stopping_.request_stop();
                     view.wake();
                     return;
                 }
@@ -88,6 +92,9 @@ public:
         });
     }
     [[nodiscard]] bool received() const { return received_.load(); }
+    // Stopped by the signal: a wait of the main thread inside a platform call (the host
+    // information read through PCP) ends with it.
+    [[nodiscard]] std::stop_token token() const { return stopping_.get_token(); }
     // Ends and joins the waiting thread (at once when a signal already ended it).
     void finish() { thread_ = {}; }
 
@@ -95,6 +102,7 @@ private:
     sigset_t set_{};
     sigset_t previous_{};
     std::atomic<bool> received_{false};
+    std::stop_source stopping_;
     std::jthread thread_;
 };
 
@@ -158,9 +166,23 @@ int runWatch(const Context& context, const WatchOptions& options) {
     LinePrinter printer;
     const int observer = cli.log->subscribe(
         [&printer](const LoggedEvent& event) { printer.print(EventLog::lineFor(event)); });
+    cli.engine->setChosenInstances(options.instances.names());
+    std::string lastAddress;  // the monitoring thread's own
+    std::atomic<bool> refused{false};
     cli.view.onSample = [&](const SamplePresentation& shown) {
         const MonitorSnapshot now = cli.state.snapshot();
-        printer.print(sampleLine(now.hostName, now.hostAddress, shown));
+        // A chosen instance a host lacks: one host is refused, the host list goes on.
+        if (now.hostAddress != lastAddress) {
+            lastAddress = now.hostAddress;
+            for (const std::string& line : unmatchedChoices(cli, now.hostName, options.instances)) {
+                complain(line);
+                refused = refused || !useHostList;
+            }
+        }
+        if (!refused) {
+            printer.print(sampleLine(now.hostName, now.hostAddress, shown));
+        }
+        cli.view.wake();
     };
     cli.log->write(EventCategory::Information, "Log started");
 
@@ -170,8 +192,9 @@ int runWatch(const Context& context, const WatchOptions& options) {
     if (!useHostList) {
         cli.engine->startConnection(options.host);
     }
+    const ThreadStopScope stopScope(signals.token());
     cli.view.runUntil([&] {
-        if (signals.received()) {
+        if (signals.received() || refused) {
             return true;
         }
         // Watching one host: nothing reconnects it once its connection failed or ended.
@@ -192,7 +215,7 @@ int runWatch(const Context& context, const WatchOptions& options) {
     // left to finish on its own thread, a library's wait) must not meet the destructors
     // of static objects: the process ends here.
     std::fflush(nullptr);
-    ::_exit(lost ? kRefused : 0);
+    ::_exit(refused ? kBadInput : lost ? kRefused : 0);
 }
 
 }  // namespace
@@ -204,9 +227,10 @@ void addWatchCommand(CLI::App& app, Context& context) {
         "Run the engine from the stored settings: the host list (or HOST), the rules with "
         "their e-mail and spoken notices, the website update and the event log, until "
         "interrupted");
-    cmd->add_option("host", options->host, "Watch this host instead of the host list");
+    addHostArgument(*cmd, options->host, false, "Watch this host instead of the host list");
     cmd->add_option("--source", options->source, "Where counters come from: auto, procfs or pcp")
         ->check(CLI::IsMember({"auto", "procfs", "pcp"}));
+    addInstanceOptions(*cmd, options->instances);
     cmd->callback([&context, options] { context.exitCode = runWatch(context, *options); });
 }
 

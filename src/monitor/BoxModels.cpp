@@ -7,6 +7,7 @@
 #include "base/RegistryKey.h"
 #include "base/RegistryLayout.h"
 #include "base/ResourceModel.h"
+#include "platform/text/NoCase.h"
 
 namespace velkaro {
 
@@ -45,6 +46,8 @@ void BoxModels::clearInstances() {
     for (BoxModel& box : instanceBoxes_) {
         box.clear();
     }
+    std::lock_guard lock(choiceMutex_);
+    unlisted_.clear();
 }
 
 void BoxModels::fillInstanceBox(InstanceBox box, const std::vector<std::string>& names,
@@ -68,11 +71,18 @@ void BoxModels::fillInstanceBox(InstanceBox box, const std::vector<std::string>&
 
 void BoxModels::fillNetworkBox(const std::vector<std::string>& names) {
     BoxModel& model = boxOf(InstanceBox::Network);
+    std::vector<std::string> unlisted;
     for (const std::string& name : names) {
         const std::string shown = shownInterface(name);
         if (!contains(shown, "Loopback")) {
             model.add(shown);
+        } else {
+            unlisted.push_back(shown);
         }
+    }
+    {
+        std::lock_guard lock(choiceMutex_);
+        unlisted_ = std::move(unlisted);
     }
     // A loopback listed first selects nothing.
     model.select(names.empty() ? std::nullopt : model.findPrefix(shownInterface(names.front())));
@@ -102,6 +112,45 @@ std::optional<std::string> BoxModels::top10ChoiceForRun() const {
 void BoxModels::setTop10Choice(const std::string& itemText) {
     std::lock_guard lock(choiceMutex_);
     top10ChoiceForRun_ = itemText;
+}
+
+void BoxModels::setChosenInstances(const InstanceNames& names) {
+    std::lock_guard lock(choiceMutex_);
+    chosenInstances_ = names;
+}
+
+InstanceNames BoxModels::chosenInstances() const {
+    std::lock_guard lock(choiceMutex_);
+    return chosenInstances_;
+}
+
+std::optional<int> BoxModels::rowNamed(InstanceBox box, const std::string& name) const {
+    const BoxContents items = boxOf(box).contents();
+    for (std::size_t row = 0; row < items.items.size(); ++row) {
+        if (equalNoCase(items.items[row], name)) {
+            return static_cast<int>(row);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> BoxModels::choosable(InstanceBox box) const {
+    std::vector<std::string> names = boxOf(box).contents().items;
+    if (box == InstanceBox::Network) {
+        std::lock_guard lock(choiceMutex_);
+        names.insert(names.end(), unlisted_.begin(), unlisted_.end());
+    }
+    return names;
+}
+
+std::optional<std::string> BoxModels::unlistedInterface(const std::string& name) const {
+    std::lock_guard lock(choiceMutex_);
+    for (const std::string& u : unlisted_) {
+        if (equalNoCase(u, name)) {
+            return u;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string BoxModels::readStoredTop10Choice() {

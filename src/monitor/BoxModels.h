@@ -13,6 +13,10 @@ namespace velkaro {
 
 class RegistryStore;
 
+// Instances chosen by name for one run, as the boxes show them ("All", "1", "0 sdb",
+// "eth1", "lo (Loopback)"), in the order of InstanceBox; an empty name chooses nothing.
+using InstanceNames = std::array<std::string, 3>;
+
 // The main window's three instance boxes and its Top 10 box, filled while a connection is
 // set up and shown through the view. The Top 10 choice is kept in the settings
 // (Top10Selection), unless a choice given for this run replaces it.
@@ -48,6 +52,17 @@ public:
     // A choice for this run that replaces the stored one and is never written back.
     void setTop10Choice(const std::string& itemText);
 
+    // Instances chosen for this run, applied after every connection's set-up.
+    void setChosenInstances(const InstanceNames& names);
+    [[nodiscard]] InstanceNames chosenInstances() const;
+    // The row of the box whose item is `name` (case ignored), if any.
+    [[nodiscard]] std::optional<int> rowNamed(InstanceBox box, const std::string& name) const;
+    // The names an instance of the box can be chosen by: its items, and for the network box
+    // also the interfaces it leaves out (the loopbacks), as the host names them with "/".
+    [[nodiscard]] std::vector<std::string> choosable(InstanceBox box) const;
+    // The interface the network box leaves out whose name is `name` (case ignored), if any.
+    [[nodiscard]] std::optional<std::string> unlistedInterface(const std::string& name) const;
+
 private:
     BoxModel& boxOf(InstanceBox box);
     [[nodiscard]] const BoxModel& boxOf(InstanceBox box) const;
@@ -61,6 +76,8 @@ private:
     BoxModel top10_;
     mutable std::mutex choiceMutex_;
     std::optional<std::string> top10ChoiceForRun_;
+    InstanceNames chosenInstances_;      // under choiceMutex_
+    std::vector<std::string> unlisted_;  // under choiceMutex_
 };
 
 }  // namespace velkaro

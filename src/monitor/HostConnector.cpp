@@ -81,8 +81,10 @@ int HostConnector::resolveHost(std::string& hostText, std::string& addressText) 
 }
 
 void HostConnector::failConnection(const std::string& event, const std::string& message) {
-    d_.log.write(EventCategory::Problem, "%s", {event});
-    d_.problems.reportProblem(message);
+    if (!ProblemReporter::stopping()) {
+        d_.log.write(EventCategory::Problem, "%s", {event});
+        d_.problems.reportProblem(message);
+    }
     d_.control.postResult(ConnectionResult::Failed);
     d_.state.connectState = ConnectState::Failed;
 }

@@ -54,9 +54,14 @@ int readHostInformation(RegistryStore& store, RemoteRegistry* remote, const std:
         key.readString("SystemBiosDate", biosDate, "");
         key.close();
     }
-    const std::tm installed = localTimeOf(installDate);
     texts.windows = fmt::format("{}.{} ({})", version, build, type);
-    texts.installed = fmt::format("{} ({})", shortDateText(installed), timeOfDayText(installed));
+    // A host that does not know its installation date shows none, never 1 January 1970.
+    texts.installed.clear();
+    if (installDate != 0) {
+        const std::tm installed = localTimeOf(installDate);
+        texts.installed =
+            fmt::format("{} ({})", shortDateText(installed), timeOfDayText(installed));
+    }
     texts.bios = biosDateText(biosDate);
     return 0;
 }

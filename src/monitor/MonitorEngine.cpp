@@ -75,6 +75,7 @@ void MonitorEngine::connectAndMonitor(std::string hostText, std::uint64_t genera
     }
     d_.state.setHost(hostText, addressText);
     applyStoredSelections();
+    applyChosenInstances();
     d_.view.rememberHost(hostText);
     d_.state.resetTotals();
     if (firstSampleConfirms(stop)) {
@@ -127,6 +128,40 @@ void MonitorEngine::applyStoredSelections() {
             boxes_.showBox(box);
         }
     }
+}
+
+// The instances chosen by name for this run; a name the host does not offer is noted.
+void MonitorEngine::applyChosenInstances() {
+    const InstanceNames names = boxes_.chosenInstances();
+    std::vector<InstanceBox> unmatched;
+    for (const InstanceBox box :
+         {InstanceBox::Processor, InstanceBox::Disk, InstanceBox::Network}) {
+        const std::string& name = names[static_cast<std::size_t>(box)];
+        if (name.empty()) {
+            continue;
+        }
+        if (const std::optional<int> row = boxes_.rowNamed(box, name)) {
+            selectInstance(box, *row);
+            boxes_.showBox(box);
+        } else if (const std::optional<std::string> unlisted = box == InstanceBox::Network
+                                                                   ? boxes_.unlistedInterface(name)
+                                                                   : std::nullopt) {
+            // The loopback, which the box leaves out, is watched all the same.
+            const std::string machine = d_.state.hostAddress();
+            counters_.change([&](CounterSet& counters) {
+                connector_.changeInstance(box, *unlisted, machine, counters);
+            });
+        } else {
+            unmatched.push_back(box);
+        }
+    }
+    std::lock_guard lock(selectionsMutex_);
+    unmatchedChoices_ = std::move(unmatched);
+}
+
+std::vector<InstanceBox> MonitorEngine::unmatchedChoices() const {
+    std::lock_guard lock(selectionsMutex_);
+    return unmatchedChoices_;
 }
 
 // The first sample decides whether the connection stands, and then it is announced.

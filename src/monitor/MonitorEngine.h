@@ -74,6 +74,17 @@ public:
     void setTop10Choice(const std::string& itemText) { boxes_.setTop10Choice(itemText); }
     [[nodiscard]] std::string top10Choice() const { return boxes_.top10Text(); }
 
+    // Instances chosen by name for this run (the command line's --cpu, --disk, --net),
+    // applied at every connection after the host list's stored choices.
+    void setChosenInstances(const InstanceNames& names) { boxes_.setChosenInstances(names); }
+    // The boxes whose chosen name the connected host did not offer; their counters watch
+    // what they would have watched without the choice.
+    [[nodiscard]] std::vector<InstanceBox> unmatchedChoices() const;
+    // The names by which the connected host's instances of a box can be chosen.
+    [[nodiscard]] std::vector<std::string> choosableInstances(InstanceBox box) const {
+        return boxes_.choosable(box);
+    }
+
     // --- the window's side; call these on the view's thread ---
     // Starts a new monitoring thread for `hostText` (ignored when empty).
     void startConnection(const std::string& hostText);
@@ -115,6 +126,7 @@ private:
     bool takeOverFromPreviousLoop(const CounterSet& fresh, std::uint64_t generation,
                                   std::stop_token stop);
     void applyStoredSelections();
+    void applyChosenInstances();
     bool firstSampleConfirms(std::stop_token stop);
     void sampleUntilEnded(std::stop_token stop);
 
@@ -127,8 +139,9 @@ private:
     HostConnector connector_;
     Sampler sampler_;
 
-    std::mutex selectionsMutex_;
+    mutable std::mutex selectionsMutex_;
     std::function<InstanceSelections(std::int32_t)> hostListSelections_;
+    std::vector<InstanceBox> unmatchedChoices_;  // under selectionsMutex_
 
     // Last, so that its threads end before the parts they use.
     MonitorThreads threads_;

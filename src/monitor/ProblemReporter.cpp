@@ -4,12 +4,20 @@
 #include "base/Prompt.h"
 #include "base/TrayNotices.h"
 #include "monitor/MonitorState.h"
+#include "platform/time/ThreadStop.h"
 #include "records/EventLog.h"
 #include "records/MessageFormat.h"
 
 namespace velkaro {
 
+bool ProblemReporter::stopping() {
+    return currentThreadStop().stop_requested();
+}
+
 void ProblemReporter::reportProblem(const std::string& text) {
+    if (stopping()) {
+        return;
+    }
     if (d_.settings.general.balloonTipsActive.load() == 1) {
         d_.tray.showBalloon(text, d_.state.hostName(), BalloonIcon::Information, 10);
     }
@@ -20,6 +28,9 @@ void ProblemReporter::reportProblem(const std::string& text) {
 }
 
 void ProblemReporter::reportLoss(const char* event, const char* message, perf::Status status) {
+    if (stopping()) {
+        return;
+    }
     d_.log.write(EventCategory::Problem, event, {d_.state.hostName(), d_.state.hostAddress()});
     reportProblem(formatMessage(message, {std::int64_t{status}}));
 }

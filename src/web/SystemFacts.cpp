@@ -64,7 +64,7 @@ SystemFacts systemFactsFrom(const perf::HostFacts& host, std::string_view locale
     SystemFacts facts;
     parseKernelRelease(host.kernelRelease.value_or(""), facts);
     facts.languageId = languageIdOf(locale);
-    facts.additional = host.prettyName.value_or("");
+    facts.additional = host.distribution.value_or("");
     return facts;
 }
 

@@ -1,36 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 #include "base/WorkerSet.h"
 #include "support/Drive.h"
+#include "support/Gate.h"
 
 namespace velkaro {
 namespace {
 
-// A gate that the work waits at until the test opens it or the thread is asked to stop.
-class Gate {
-public:
-    // True when opened, false when stopped first.
-    bool pass(std::stop_token stop) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait(lock, stop, [this] { return open_; });
-    }
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable_any changed_;
-    bool open_ = false;
-};
+using test::Gate;
 
 TEST(WorkerSet, FinishedThreadsStopCountingAndJoinAllWaitsWithoutAStopRequest) {
     WorkerSet workers;

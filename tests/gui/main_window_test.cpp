@@ -194,6 +194,28 @@ TEST_F(MainWindowTest, AConnectionShowsItsValuesInTheRightLabels) {
     EXPECT_TRUE(box(res::kNetworkBox)->isEnabled());
 }
 
+TEST_F(MainWindowTest, ControlCharactersOfHostTextsShowAsQuestionMarks) {
+    openWindow();
+    dlg->enableDisplay({true, true});
+    fromWorker([](MonitorView& v) {
+        v.showStatus("Connecting to evil\r\nhost...");
+        v.showInstanceBox(InstanceBox::Network, {{"eth\x1b[31m0"}, 0});
+        v.showHostInformation({"boot", true, "6.1.0 (Debian\x85 12)", "", ""});
+        SamplePresentation s = sampleWithTop10(3);
+        s.top10Names[0] = "two\nlines";
+        s.top10Names[1] = "\x1b]0;title\x07";
+        s.top10Names[2] = "caf\xc3\xa9 \xe2\x80\x94 \xff";  // "é", "—" kept; a stray byte
+        v.presentSample(s);
+    });
+    EXPECT_EQ(label(res::kStatus)->text(), "Connecting to evil??host...");
+    EXPECT_EQ(box(res::kNetworkBox)->itemText(0), "eth?[31m0");
+    EXPECT_EQ(label(res::kWindowsInfo)->text(), "6.1.0 (Debian? 12)");
+    EXPECT_EQ(label(res::kTop10NameIds[0])->text(), "two?lines");
+    EXPECT_EQ(label(res::kTop10NameIds[1])->text(), "?]0;title?");
+    EXPECT_EQ(label(res::kTop10NameIds[2])->text(),
+              QString::fromUtf8("caf\xc3\xa9 \xe2\x80\x94 ?"));
+}
+
 TEST_F(MainWindowTest, TheWindowKeepsItsSizeWhenValuesArrive) {
     openWindow();
     QCoreApplication::processEvents();

@@ -89,6 +89,35 @@ TEST_F(CliMonitorTest, InfoShowsBootTimeUptimeAndSystem) {
     EXPECT_NE(r.out.find(" minute"), std::string::npos) << r.out;
 }
 
+// The text after a label of `info` ("Version:    6.1.44-1 (Debian 12.11)" gives
+// "6.1.44-1 (Debian 12.11)"); empty when the line is missing or empty.
+std::string infoField(const std::string& out, const std::string& label) {
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.starts_with(label)) {
+            const std::size_t text = line.find_first_not_of(' ', label.size());
+            return text == std::string::npos ? "" : line.substr(text);
+        }
+    }
+    return "";
+}
+
+TEST_F(CliMonitorTest, ThisMachineReadsTheSameThroughProcAndPcp) {
+    const test::ProcessResult viaProc = cli({"info", "localhost", "--source", "procfs"});
+    ASSERT_EQ(viaProc.exitCode, 0) << viaProc.err;
+    const test::ProcessResult viaPcp = cli({"info", "localhost", "--source", "pcp"});
+    if (viaPcp.exitCode != 0) {
+        GTEST_SKIP() << "no pmcd answers on this machine: " << viaPcp.err;
+    }
+    const std::string version = infoField(viaProc.out, "Version:");
+    EXPECT_NE(version.find('.'), std::string::npos) << viaProc.out;
+    EXPECT_EQ(infoField(viaPcp.out, "Version:"), version) << viaPcp.out;
+    // An installation date is the machine's own or none, never a made-up one.
+    EXPECT_EQ(infoField(viaProc.out, "Installed:").find("1970"), std::string::npos) << viaProc.out;
+    EXPECT_EQ(infoField(viaPcp.out, "Installed:"), "") << "PCP does not tell it";
+}
+
 TEST_F(CliMonitorTest, AnUnknownHostFailsWithTheProgramsMessage) {
     const test::ProcessResult r = cli({"sample", "no-such-host.invalid", "--count", "1"});
     EXPECT_NE(r.exitCode, 0);

@@ -20,6 +20,7 @@ const std::string kScript = VELKARO_SOURCE_DIR "/tests/integration/pcp_hosts.sh"
 // Host numbers of their own, so that these tests can run beside the source tests.
 constexpr int kSampledHost = 41;
 constexpr int kLostHost = 42;
+constexpr int kClosedHost = 47;
 
 bool hosts(const std::string& args) {
     return std::system((kScript + " " + args + " >/dev/null 2>&1").c_str()) == 0;
@@ -38,9 +39,10 @@ protected:
             hosts("down " + std::to_string(host_));
         }
     }
-    bool up(int n) {
+    // `mode` "closed" keeps the host's proc agent closed to remote readers.
+    bool up(int n, const std::string& mode = "open") {
         host_ = n;
-        return hosts("up " + std::to_string(n));
+        return hosts("up " + std::to_string(n) + " " + mode);
     }
     test::ProcessResult cli(std::vector<std::string> args) {
         args.insert(args.begin(), {"--config-dir", dir_.path().string()});
@@ -100,6 +102,25 @@ TEST_F(CliPcpHostTest, AHostThatGoesAwayIsLoggedAndEndsTheRun) {
         << events;
     EXPECT_NE(run.err.find("Connection to host was lost (PdhCollectQueryData, "), std::string::npos)
         << run.err;
+}
+
+TEST_F(CliPcpHostTest, AHostThatRefusesProcessDataIsExplainedNotShownBare) {
+    ASSERT_TRUE(up(kClosedHost, "closed"));
+    const std::string address = "10.77.47.2";
+    const test::ProcessResult top = cli({"top", address});
+    EXPECT_EQ(top.exitCode, 1) << top.err;
+    EXPECT_EQ(top.out, "") << "no bare header";
+    EXPECT_NE(top.err.find(address + ") gives no per-process data: its PCP proc agent refuses "
+                                     "remote readers (run it with -A"),
+              std::string::npos)
+        << top.err;
+    // Nor has it the IO counters of its processes, and asking for them is refused.
+    const test::ProcessResult io = cli({"top", address, "--metric", "IO Read"});
+    EXPECT_EQ(io.exitCode, 2) << io.err;
+    EXPECT_EQ(io.out, "");
+    EXPECT_NE(io.err.find("has no per-process IO counters, so no \"IO Read\" list"),
+              std::string::npos)
+        << io.err;
 }
 
 }  // namespace

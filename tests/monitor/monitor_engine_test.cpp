@@ -108,6 +108,31 @@ TEST_F(MonitorEngineTest, ProcessorAndDiskBoxesShowOnlyAllForASingleInstance) {
     EXPECT_EQ(engine_.boxContents(InstanceBox::Processor), (BoxContents{{"0", "1", "All"}, 2}));
 }
 
+TEST_F(MonitorEngineTest, InstancesChosenByNameAreWatchedFromTheFirstSample) {
+    source_.host(kAddress)
+        .standard()
+        .counter("Processor", "1", "% Processor Time", {77})
+        .counter("Network Interface", "lo (Loopback)", "Bytes Received/sec", {204800});
+    source_.host("10.0.0.8").standard();
+    // The loopback, which the network box leaves out, is chosen all the same; case ignored.
+    engine_.setChosenInstances({"1", "", "LO (loopback)"});
+    connect("web1");
+    ASSERT_GE(view_.sampleCount(), 1U);
+    EXPECT_EQ(view_.samples().front().cpuLoad, "77");
+    EXPECT_EQ(view_.samples().front().netReceive, "200");
+    EXPECT_EQ(engine_.boxContents(InstanceBox::Processor), (BoxContents{{"0", "1", "All"}, 1}));
+    EXPECT_TRUE(engine_.unmatchedChoices().empty());
+    EXPECT_EQ(engine_.choosableInstances(InstanceBox::Network),
+              (std::vector<std::string>{"eth0", "lo (Loopback)"}));
+
+    // Names a host lacks leave its counters as they would be.
+    engine_.setChosenInstances({"7", "9 sdz", ""});
+    connect("db1");
+    EXPECT_EQ(engine_.unmatchedChoices(),
+              (std::vector<InstanceBox>{InstanceBox::Processor, InstanceBox::Disk}));
+    EXPECT_EQ(view_.samples().back().cpuLoad, "12") << "all processors";
+}
+
 TEST_F(MonitorEngineTest, AHostWithoutNetworkObjectGivesZeroNetworkValues) {
     source_.host(kAddress).standard();
     // A host declared without the Network Interface object.
@@ -328,6 +353,30 @@ TEST_F(MonitorEngineTest, HostInformationComesFromTheHostsRegistry) {
     EXPECT_EQ(info.bios, "Mon, Dec 3, 2001");
     EXPECT_FALSE(info.boot.empty());
     EXPECT_EQ(info.boot, state_.bootDate() + " (" + state_.bootTime() + ")");
+}
+
+TEST_F(MonitorEngineTest, AnUnknownInstallationDateStaysEmpty) {
+    // PCP hosts, and machines with neither a root birth time nor an installation trace,
+    // give no date (web1) or, from older stores, a date of 0 (db1).
+    const std::pair<const char*, std::optional<std::uint32_t>> hosts[] = {{"web1", std::nullopt},
+                                                                          {"db1", 0U}};
+    for (const auto& [host, installDate] : hosts) {
+        RegistryValues version;
+        version["CurrentVersion"] = RegistryValue{RegistryValue::Kind::String, 0, 0, "6.1", {}};
+        if (installDate) {
+            version["InstallDate"] =
+                RegistryValue{RegistryValue::Kind::Dword, *installDate, 0, "", {}};
+        }
+        source_.host(*resolver_.resolve(host))
+            .standard()
+            .registryKey("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", version)
+            .registryKey("HARDWARE\\DESCRIPTION\\System", {});
+        connect(host);
+        const HostInformationTexts info = view_.hostInformation();
+        ASSERT_TRUE(info.haveRegistry) << host;
+        EXPECT_EQ(info.windows, "6.1. ()") << host;
+        EXPECT_EQ(info.installed, "") << host << ": not 1 January 1970";
+    }
 }
 
 TEST_F(MonitorEngineTest, AHostWithoutReachableRegistryLeavesTheInformationEmpty) {

@@ -103,7 +103,9 @@ TEST_F(ProcfsTree, RatesAndPercentagesBetweenTwoCollections) {
         {"Processor(_Total)\\% Processor Time", 0, 40},
         {"Processor(0)\\% Processor Time", 0, 20},
         {"Processor(1)\\% Processor Time", 0, 60},
-        {"Memory\\Pages/sec", 0, 35},
+        // Major faults (60) and pages swapped out (40) in 2 s; a page swapped in is one of
+        // the major faults already.
+        {"Memory\\Pages/sec", 0, 50},
         {"PhysicalDisk(1 vda)\\Disk Read Bytes/sec", 0, 2097152},
         {"PhysicalDisk(1 vda)\\Disk Write Bytes/sec", 0, 524288},
         {"PhysicalDisk(1 vda)\\% Disk Read Time", 0, 25},
@@ -209,7 +211,8 @@ TEST_F(ProcfsTree, HostRegistryFromTheTree) {
                                 "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", v));
     EXPECT_EQ(v["CurrentVersion"].text, "6.1");
     EXPECT_EQ(v["CurrentBuildNumber"].text, "0-18-amd64");
-    EXPECT_EQ(v["CurrentType"].text, "Debian GNU/Linux 12 (bookworm)");
+    // The distribution as PCP's agent names it, not os-release's PRETTY_NAME.
+    EXPECT_EQ(v["CurrentType"].text, "Debian 12.11");
     ASSERT_TRUE(source->readKey("127.0.0.1", RegistryRoot::LocalMachine,
                                 "HARDWARE\\DESCRIPTION\\System", v));
     EXPECT_EQ(v["SystemBiosDate"].text, "12/03/01");
@@ -223,7 +226,7 @@ TEST_F(ProcfsTree, HostRegistryLeavesOutWhatTheTreeLacks) {
                                 "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", v));
     EXPECT_EQ(v["CurrentVersion"].text, "6.12");
     EXPECT_EQ(v["CurrentBuildNumber"].text, "");
-    EXPECT_EQ(v["CurrentType"].text, "Tiny \"Linux\"");
+    EXPECT_FALSE(v.contains("CurrentType")) << "an os-release alone names no distribution";
     ASSERT_TRUE(source->readKey("127.0.0.1", RegistryRoot::LocalMachine,
                                 "HARDWARE\\DESCRIPTION\\System", v));
     EXPECT_FALSE(v.contains("SystemBiosDate")) << "no firmware date in the tree";

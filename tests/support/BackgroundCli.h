@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/BackgroundProcess.h"
 
 namespace velkaro::test {
 
@@ -12,21 +12,17 @@ namespace velkaro::test {
 class BackgroundCli {
 public:
     BackgroundCli(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                  const std::filesystem::path& folder);
-    ~BackgroundCli();
-    BackgroundCli(const BackgroundCli&) = delete;
-    BackgroundCli& operator=(const BackgroundCli&) = delete;
+                  const std::filesystem::path& folder)
+        : process_(cliArgv(args), env, folder, "watch") {}
 
-    [[nodiscard]] std::string out() const;
-    [[nodiscard]] std::string err() const;
+    [[nodiscard]] std::string out() const { return process_.out(); }
+    [[nodiscard]] std::string err() const { return process_.err(); }
 
     // Sends `signal` and waits for the exit; the exit code, or -1 when it did not exit.
-    int stop(int signal);
+    int stop(int signal) { return process_.stop(signal).exitCode; }
 
 private:
-    std::filesystem::path out_;
-    std::filesystem::path err_;
-    pid_t pid_ = -1;
+    BackgroundProcess process_;
 };
 
 }  // namespace velkaro::test

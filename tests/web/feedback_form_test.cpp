@@ -78,7 +78,7 @@ TEST(SystemFactsTest, LanguageFromTheLocale) {
 TEST(SystemFactsTest, FromTheLocalSourcesFacts) {
     perf::HostFacts host;
     host.kernelRelease = "6.1.0-18-amd64";
-    host.prettyName = "Debian GNU/Linux 12 (bookworm)";
+    host.distribution = "Debian GNU/Linux 12 (bookworm)";
     const SystemFacts f = systemFactsFrom(host, "fr_FR.UTF-8");
     EXPECT_EQ(f.osType, "Linux");
     EXPECT_EQ(f.majorVersion, 6);

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include "platform/text/PrintableText.h"
 #include "resources/Icons.h"
 #include "resources/ResourceIds.h"
 #include "ui/CSystemTray.h"
@@ -24,6 +25,12 @@ constexpr int kTrayWatchMs = 2000;
 
 QString qs(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A text from a host (its name, a process name, an instance) as a label shows it: control
+// characters and bytes that are no UTF-8 appear as "?", so none can break or garble a line.
+QString shown(const std::string& text) {
+    return qs(printableText(text));
 }
 
 // A stored position is used only when the window would be on a screen there.
@@ -372,7 +379,7 @@ void CMonitorDlg::post(std::function<void()> task) {
 }
 
 void CMonitorDlg::showStatus(const std::string& text) {
-    gui_.run([this, text] { c_.status->setText(qs(text)); });
+    gui_.run([this, text] { c_.status->setText(shown(text)); });
 }
 
 void CMonitorDlg::setConnectEnabled(bool enabled) {
@@ -387,7 +394,7 @@ void CMonitorDlg::showHostText(const std::string& text) {
 }
 
 void CMonitorDlg::showCountdown(const std::string& text) {
-    gui_.run([this, text] { c_.countdown->setText(qs(text)); });
+    gui_.run([this, text] { c_.countdown->setText(shown(text)); });
 }
 
 QComboBox* CMonitorDlg::boxOf(InstanceBox box) const {
@@ -406,7 +413,7 @@ void CMonitorDlg::fillBox(QComboBox* box, const BoxContents& contents) {
     const QSignalBlocker block(box);
     box->clear();
     for (const std::string& item : contents.items) {
-        box->addItem(qs(item));
+        box->addItem(shown(item));
     }
     box->setCurrentIndex(contents.selected < box->count() ? contents.selected : -1);
 }
@@ -451,7 +458,7 @@ void CMonitorDlg::enableDisplay(const DisplayEnabling& enabling) {
 }
 
 void CMonitorDlg::setDisplayText(int id, const std::string& text) {
-    c_.label(id)->setText(qs(text));
+    c_.label(id)->setText(shown(text));
 }
 
 void CMonitorDlg::showHostInformation(const HostInformationTexts& texts) {
@@ -489,9 +496,10 @@ void CMonitorDlg::presentSample(const SamplePresentation& sample) {
             name->setEnabled(sample.withTop10);
             value->setEnabled(sample.withTop10);
             const bool filled = sample.withTop10 && row < sample.top10Names.size();
-            name->setText(filled ? qs(sample.top10Names[row]) : QString());
-            value->setText(filled && row < sample.top10Values.size() ? qs(sample.top10Values[row])
-                                                                     : QString());
+            name->setText(filled ? shown(sample.top10Names[row]) : QString());
+            value->setText(filled && row < sample.top10Values.size()
+                               ? shown(sample.top10Values[row])
+                               : QString());
         }
     });
 }

@@ -12,7 +12,7 @@ enum class Quantity {
     Uptime,           // System\System Up Time: seconds since boot
     Processes,        // System\Processes: number of processes
     CommittedBytes,   // Memory\Committed Bytes: Committed_AS, bytes
-    SwapPages,        // Memory\Pages/sec: pages swapped in + out per second
+    HardFaultPages,   // Memory\Pages/sec: major faults + pages swapped out, per second
     PagingUsage,      // Paging File\% Usage: swap used / swap size
     CpuTime,          // Processor\% Processor Time: busy share of the processor's time
     DiskReadBytes,    // PhysicalDisk\Disk Read Bytes/sec

@@ -56,7 +56,7 @@ bool readKey(const HostFacts& facts, RegistryRoot root, const std::string& path,
             out["CurrentVersion"] = stringValue(version);
             out["CurrentBuildNumber"] = stringValue(build);
         }
-        if (facts.prettyName) out["CurrentType"] = stringValue(*facts.prettyName);
+        if (facts.distribution) out["CurrentType"] = stringValue(*facts.distribution);
         if (facts.installTime) out["InstallDate"] = dwordValue(*facts.installTime);
         return true;
     }

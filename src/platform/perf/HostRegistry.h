@@ -11,14 +11,14 @@ namespace velkaro::perf {
 // What a source can tell about a host's system, each part absent when it cannot know it.
 struct HostFacts {
     std::optional<std::string> kernelRelease;  // "6.1.0-18-amd64"
-    std::optional<std::string> prettyName;     // PRETTY_NAME of os-release
+    std::optional<std::string> distribution;   // "Debian 12.11" (system_files::distributionName)
     std::optional<std::string> biosDate;       // as the firmware gives it: "MM/DD/YYYY"
     std::optional<std::uint32_t> installTime;  // seconds since 1970, UTC
 };
 
 // The registry keys the monitor reads on a host, made of its facts:
 //   SOFTWARE\Microsoft\Windows NT\CurrentVersion: CurrentVersion (release major.minor, "6.1"),
-//     CurrentBuildNumber (the rest, "0-18-amd64"), CurrentType (PRETTY_NAME), InstallDate
+//     CurrentBuildNumber (the rest, "0-18-amd64"), CurrentType (the distribution), InstallDate
 //     (DWORD); HARDWARE\DESCRIPTION\System: SystemBiosDate ("MM/DD/YY").
 // A key opens whenever the host was reached; a fact it lacks leaves its value out.
 namespace host_registry {

@@ -1,7 +1,8 @@
 #include "platform/perf/InstanceNames.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace velkaro::perf::instance_names {
 
@@ -11,12 +12,23 @@ constexpr const char* kLoopbackName = "lo (Loopback)";
 }  // namespace
 
 std::vector<std::string> processNames(const std::vector<std::string>& commands) {
-    std::map<std::string, int> seen;
+    // A name a process chose is never given to another, so that no process can take the
+    // place of a second one of the same name (a process called "x#1" beside two "x").
+    const std::unordered_set<std::string> chosen(commands.begin(), commands.end());
+    std::unordered_set<std::string> given;
+    given.reserve(commands.size());
+    std::unordered_map<std::string, int> lastNumber;
     std::vector<std::string> out;
     out.reserve(commands.size());
     for (const std::string& c : commands) {
-        const int n = seen[c]++;
-        out.push_back(n == 0 ? c : c + "#" + std::to_string(n));
+        std::string name = c;
+        if (!given.insert(name).second) {
+            int& n = lastNumber[c];
+            do {
+                name = c + "#" + std::to_string(++n);
+            } while (chosen.contains(name) || !given.insert(name).second);
+        }
+        out.push_back(std::move(name));
     }
     return out;
 }

@@ -11,8 +11,9 @@ namespace velkaro::perf::instance_names {
 
 inline constexpr const char* kTotal = "_Total";
 
-// Command names of the processes in ascending pid order -> instance names; the second and
-// later holders of a name become "name#1", "name#2", ...
+// Command names of the processes in ascending pid order -> instance names, unique whatever
+// names the processes chose: the first holder of a name keeps it; the second and later become
+// "name#1", "name#2", ..., skipping every number whose name a process has for its own.
 std::vector<std::string> processNames(const std::vector<std::string>& commands);
 
 // Whole disks -> "0 sda", "1 sdb", ...: numbered in the order of their names, shorter

@@ -12,7 +12,9 @@
 #include "platform/perf/CounterNames.h"
 #include "platform/perf/CounterPath.h"
 #include "platform/perf/InstanceNames.h"
+#include "platform/perf/PcpCalls.h"
 #include "platform/perf/PcpMetrics.h"
+#include "platform/perf/SystemFiles.h"
 
 namespace velkaro::perf {
 
@@ -25,7 +27,8 @@ struct Metric {
 
 struct HostContext {
     std::string machine;
-    int ctx = -1;
+    ContextRef context;  // none until connected
+    std::chrono::milliseconds requestBound{0};
     bool lost = false;
     std::map<std::string, std::optional<Metric>> metrics;
     std::map<pmInDom, std::map<std::string, int>> instanceIds;  // instance name -> id
@@ -60,8 +63,8 @@ using InstanceList = std::vector<std::pair<int, std::string>>;
 // The value sets of one fetch, by metric.
 using ValueSets = std::map<pmID, const pmValueSet*>;
 
-// libpcp keeps state shared between contexts (and a current context per thread); one lock
-// around every call keeps it consistent for the whole process.
+// The sources' tables and host contexts, for the whole process. libpcp's own calls run one
+// at a time on its call thread (PcpCalls.h), so a wait never holds up the library.
 std::mutex& pmLock() {
     static std::mutex m;
     return m;
@@ -124,8 +127,9 @@ bool lookupMetrics(HostContext& h, const std::vector<std::string>& names, Status
         if (!h.metrics.contains(n)) wanted.push_back(n.c_str());
     }
     if (!wanted.empty()) {
-        std::vector<pmID> ids(wanted.size(), PM_ID_NULL);
-        const int n = pmLookupName(static_cast<int>(wanted.size()), wanted.data(), ids.data());
+        std::vector<pcp::NamedMetric> named;
+        const int n = pcp::lookupNames(h.context, {wanted.begin(), wanted.end()}, h.requestBound,
+                                       named);
         if (n < 0 && isConnectionError(n)) {
             h.lost = true;
             status = PDH_CSTATUS_NO_MACHINE;
@@ -133,10 +137,11 @@ bool lookupMetrics(HostContext& h, const std::vector<std::string>& names, Status
         }
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             std::optional<Metric> m;
-            if (n >= 0 && ids[i] != PM_ID_NULL) {
+            if (n >= 0 && named[i].id != PM_ID_NULL) {
                 Metric found;
-                found.id = ids[i];
-                const int d = pmLookupDesc(ids[i], &found.desc);
+                found.id = named[i].id;
+                found.desc = named[i].desc;
+                const int d = named[i].descStatus;
                 if (d >= 0) {
                     m = found;
                 } else if (isConnectionError(d)) {
@@ -164,32 +169,25 @@ const Metric* metric(HostContext& h, const std::string& name) {
 
 // Instance names and ids of a metric's domain, in the order of their ids.
 bool instanceList(HostContext& h, const Metric& m, InstanceList& out, Status& status) {
-    int* ids = nullptr;
-    char** names = nullptr;
-    const int n = pmGetInDom(m.desc.indom, &ids, &names);
+    const int n = pcp::instanceDomain(h.context, m.desc.indom, h.requestBound, out);
     if (n < 0) {
         if (isConnectionError(n)) h.lost = true;
         status = statusOf(n);
         return false;
     }
-    out.clear();
     auto& byName = h.instanceIds[m.desc.indom];
     byName.clear();
-    for (int i = 0; i < n; ++i) {
-        out.emplace_back(ids[i], names[i]);
-        byName[names[i]] = ids[i];
-    }
-    std::free(ids);
-    std::free(names);
+    for (const auto& [id, name] : out) byName[name] = id;
     std::sort(out.begin(), out.end());
     return true;
 }
 
-// One pmFetch of the metrics in the current context's profile; nullptr on failure.
-pmResult* fetch(HostContext& h, std::vector<pmID>& ids, std::atomic<long>& fetches,
+// One pmFetch of the metrics, the profile changed first as given; nullptr on failure.
+pmResult* fetch(HostContext& h, const std::vector<pmID>& ids,
+                const std::vector<pcp::ProfileEntry>& profile, std::atomic<long>& fetches,
                 Status& status) {
     pmResult* r = nullptr;
-    const int e = pmFetch(static_cast<int>(ids.size()), ids.data(), &r);
+    const int e = pcp::fetch(h.context, ids, profile, h.requestBound, r);
     ++fetches;
     if (e < 0) {
         if (isConnectionError(e)) h.lost = true;
@@ -203,11 +201,12 @@ pmResult* fetch(HostContext& h, std::vector<pmID>& ids, std::atomic<long>& fetch
 pmResult* fetchAll(HostContext& h, const std::vector<const Metric*>& metrics,
                    std::atomic<long>& fetches, Status& status) {
     std::vector<pmID> ids;
+    std::vector<pcp::ProfileEntry> profile;
     for (const Metric* m : metrics) {
         ids.push_back(m->id);
-        if (m->desc.indom != PM_INDOM_NULL) pmAddProfile(m->desc.indom, 0, nullptr);
+        if (m->desc.indom != PM_INDOM_NULL) profile.push_back({m->desc.indom, true, {}});
     }
-    return fetch(h, ids, fetches, status);
+    return fetch(h, ids, profile, fetches, status);
 }
 
 // Counters of processes are per instance, one instance a pid.
@@ -278,7 +277,7 @@ std::vector<pmID> metricIdsOf(const std::vector<pcp::Counter*>& counters) {
 }
 
 // Only the processes the counters watch travel with the fetch, unless one sums them all.
-void profileWatchedProcesses(const std::vector<pcp::Counter*>& counters) {
+std::vector<pcp::ProfileEntry> profileWatchedProcesses(const std::vector<pcp::Counter*>& counters) {
     std::optional<pmInDom> procDomain;
     std::set<int> pids;
     bool allProcesses = false;
@@ -288,14 +287,9 @@ void profileWatchedProcesses(const std::vector<pcp::Counter*>& counters) {
         if (c->all) allProcesses = true;
         if (c->placed && !c->all) pids.insert(c->inst);
     }
-    if (!procDomain) return;
-    pmDelProfile(*procDomain, 0, nullptr);
-    if (allProcesses) {
-        pmAddProfile(*procDomain, 0, nullptr);
-    } else if (!pids.empty()) {
-        std::vector<int> list(pids.begin(), pids.end());
-        pmAddProfile(*procDomain, static_cast<int>(list.size()), list.data());
-    }
+    if (!procDomain) return {};
+    return {{*procDomain, allProcesses, allProcesses ? std::vector<int>{}
+                                                     : std::vector<int>(pids.begin(), pids.end())}};
 }
 
 // The sum of a formula's terms for the counter's instance (or all instances).
@@ -392,16 +386,17 @@ PcpSource::PcpSource() : PcpSource(Options{}) {}
 
 PcpSource::PcpSource(Options options) {
     std::lock_guard g(pmLock());
-    // libpcp reads these once, before its first connection.
+    // libpcp reads these once, before its first connection; the waits here keep to the
+    // same limits, the connection's included.
     setTimeoutOnce("PMCD_CONNECT_TIMEOUT", options.connectTimeout);
     setTimeoutOnce("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
+    connectBound_ = pcp::boundFromEnvironment("PMCD_CONNECT_TIMEOUT", options.connectTimeout);
+    requestBound_ = pcp::boundFromEnvironment("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
 }
 
 PcpSource::~PcpSource() {
     std::lock_guard g(pmLock());
-    for (auto& [m, h] : hosts_) {
-        if (h->ctx >= 0) pmDestroyContext(h->ctx);
-    }
+    hosts_.clear();  // each context goes once no call left running holds it
 }
 
 HostContext* PcpSource::host(const std::string& machine, Status& status) {
@@ -411,18 +406,14 @@ HostContext* PcpSource::host(const std::string& machine, Status& status) {
         slot->machine = machine;
     }
     HostContext& h = *slot;
-    if (h.ctx < 0 || h.lost) {
-        if (h.ctx >= 0) pmDestroyContext(h.ctx);
-        h.ctx = pmNewContext(PM_CONTEXT_HOST, machine.c_str());
+    if (!h.context || h.lost) {
+        h.context.reset();
+        h.requestBound = requestBound_;
         h.lost = false;
-        if (h.ctx < 0) {
+        if (pcp::newContext(machine, connectBound_, h.context) < 0) {
             status = PDH_CANNOT_CONNECT_MACHINE;
             return nullptr;
         }
-    }
-    if (pmUseContext(h.ctx) < 0) {
-        status = PDH_CSTATUS_NO_MACHINE;
-        return nullptr;
     }
     status = kSuccess;
     return &h;
@@ -565,7 +556,7 @@ Status PcpSource::collectQueryData(QueryHandle query) {
     for (auto& [machine, list] : byMachine) {
         auto it = hosts_.find(machine);
         // A host that was lost stays lost for its queries until it is connected again.
-        if (it == hosts_.end() || it->second->ctx < 0 || it->second->lost) {
+        if (it == hosts_.end() || !it->second->context || it->second->lost) {
             return PDH_CSTATUS_NO_MACHINE;
         }
         const Status s = collectHost(*it->second, list);
@@ -576,11 +567,9 @@ Status PcpSource::collectQueryData(QueryHandle query) {
 }
 
 Status PcpSource::collectHost(HostContext& h, const std::vector<pcp::Counter*>& counters) {
-    if (pmUseContext(h.ctx) < 0) return PDH_CSTATUS_NO_MACHINE;
-    std::vector<pmID> ids = metricIdsOf(counters);
-    profileWatchedProcesses(counters);
+    const std::vector<pmID> ids = metricIdsOf(counters);
     Status s = kSuccess;
-    pmResult* r = fetch(h, ids, fetches_, s);
+    pmResult* r = fetch(h, ids, profileWatchedProcesses(counters), fetches_, s);
     if (r == nullptr) return s;
     ValueSets sets;
     for (int i = 0; i < r->numpmid; ++i) sets[r->vset[i]->pmid] = r->vset[i];
@@ -713,7 +702,7 @@ bool PcpSource::hostFacts(const std::string& machine, HostFacts& out) {
         Status ignored = kSuccess;
         if (lookupMetrics(*h, {names[i]}, ignored)) {
             found.push_back(metric(*h, names[i]));
-            targets.push_back(i == 0 ? &out.kernelRelease : &out.prettyName);
+            targets.push_back(i == 0 ? &out.kernelRelease : &out.distribution);
         }
         if (h->lost) return false;
     }
@@ -725,7 +714,9 @@ bool PcpSource::hostFacts(const std::string& machine, HostFacts& out) {
         if (vs->numval != 1) continue;
         pmAtomValue a{};
         if (pmExtractValue(vs->valfmt, &vs->vlist[0], PM_TYPE_STRING, &a, PM_TYPE_STRING) >= 0) {
-            if (a.cp[0] != '\0') *targets[static_cast<std::size_t>(i)] = a.cp;
+            if (a.cp[0] != '\0' && a.cp != system_files::kUnknownDistribution) {
+                *targets[static_cast<std::size_t>(i)] = a.cp;
+            }
             std::free(a.cp);
         }
     }

@@ -25,10 +25,11 @@ struct Counter;
 
 // Counters of other hosts through Performance Co-Pilot: a libpcp client of each host's
 // pmcd (TCP 44321). One collection of a query is one pmFetch per host for all its counters.
-// Every PCP call is made under one process-wide lock (libpcp keeps shared state between
-// contexts), and is bounded by the connect and request time-outs, which are set for the
-// whole process by the first PcpSource unless PMCD_CONNECT_TIMEOUT / PMCD_REQUEST_TIMEOUT
-// are already in the environment.
+// libpcp's calls run one at a time on a thread of their own (PcpCalls.h). Each wait for one
+// is bounded by the connect or request time-out, and ends when the calling thread is asked
+// to stop (currentThreadStop); a call that outlasts its wait finishes there on its own. The
+// time-outs are set for the whole process by the first PcpSource unless
+// PMCD_CONNECT_TIMEOUT / PMCD_REQUEST_TIMEOUT are already in the environment.
 class PcpSource : public Source, public RemoteRegistry {
 public:
     struct Options {
@@ -85,6 +86,8 @@ private:
     std::map<int, bool> interfacesUp(pcp::HostContext& h);
     bool refreshProcesses(pcp::HostContext& h, Status& status);
 
+    std::chrono::milliseconds connectBound_{0};
+    std::chrono::milliseconds requestBound_{0};
     std::map<std::string, std::unique_ptr<pcp::HostContext>> hosts_;
     HandleTable<Query, std::unique_ptr<pcp::Counter>> handles_;  // under the libpcp lock
     std::atomic<long> fetches_{0};

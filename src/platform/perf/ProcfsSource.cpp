@@ -371,8 +371,8 @@ Status ProcfsSource::read(Counter& c, procfs::CollectionCache& cache, Reading& o
         case Quantity::CommittedBytes:
             out.value = kb(lookup(cache.mem(), "Committed_AS"));
             return kSuccess;
-        case Quantity::SwapPages:
-            out.value = lookup(cache.vm(), "pswpin") + lookup(cache.vm(), "pswpout");
+        case Quantity::HardFaultPages:
+            out.value = lookup(cache.vm(), "pgmajfault") + lookup(cache.vm(), "pswpout");
             return kSuccess;
         case Quantity::PagingUsage:
             return readPagingUsage(c.instance, total, cache, out);

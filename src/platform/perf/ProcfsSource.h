@@ -46,7 +46,8 @@ public:
 
     bool readKey(const std::string& machine, RegistryRoot root, const std::string& path,
                  RegistryValues& out) override;
-    // What the tree tells about the machine (kernel, os-release, firmware date, install time).
+    // What the tree tells about the machine (kernel, distribution, firmware date, install
+    // time).
     [[nodiscard]] HostFacts hostFacts() const;
 
 private:

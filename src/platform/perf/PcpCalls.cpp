@@ -1,0 +1,139 @@
+#include "platform/perf/PcpCalls.h"
+
+#include <cstdlib>
+
+#include "platform/perf/CallThread.h"
+
+namespace velkaro::perf::pcp {
+
+namespace {
+
+// Runs `call` with the context current on the call thread; false when the wait ended first,
+// and the call's results must then be left alone. The call owns its copies and shared
+// results; the context stays alive for it through `context`.
+bool runOn(const ContextRef& context, std::chrono::milliseconds bound, std::function<int()> call,
+           int& status) {
+    auto result = std::make_shared<int>(PM_ERR_TIMEOUT);
+    const bool ran = CallThread::pcp().run(
+        [context, result, call = std::move(call)] {
+            *result = context && pmUseContext(context->handle()) < 0 ? PM_ERR_NOCONTEXT : call();
+        },
+        bound);
+    status = ran ? *result : PM_ERR_TIMEOUT;
+    return ran;
+}
+
+// A fetch's result whose waiter may have left: freed by whoever holds it last.
+struct OwnedResult {
+    pmResult* result = nullptr;
+    ~OwnedResult() {
+        if (result != nullptr) pmFreeResult(result);
+    }
+};
+
+}  // namespace
+
+Context::~Context() {
+    const int handle = handle_;
+    CallThread::pcp().post([handle] { pmDestroyContext(handle); });
+}
+
+int newContext(const std::string& host, std::chrono::milliseconds bound, ContextRef& out) {
+    auto made = std::make_shared<ContextRef>();
+    int status = PM_ERR_TIMEOUT;
+    // A context made after its waiter left is destroyed with `made`, on the call thread.
+    const bool ran = runOn(
+        nullptr, bound,
+        [host, made] {
+            const int handle = pmNewContext(PM_CONTEXT_HOST, host.c_str());
+            if (handle >= 0) *made = std::make_shared<const Context>(handle);
+            return handle;
+        },
+        status);
+    if (ran && status >= 0) out = *made;
+    return status;
+}
+
+int lookupNames(const ContextRef& context, const std::vector<std::string>& names,
+                std::chrono::milliseconds bound, std::vector<NamedMetric>& out) {
+    auto found = std::make_shared<std::vector<NamedMetric>>(names.size());
+    int status = PM_ERR_TIMEOUT;
+    const bool ran = runOn(
+        context, bound,
+        [names, found] {
+            std::vector<const char*> texts;
+            texts.reserve(names.size());
+            for (const std::string& n : names) texts.push_back(n.c_str());
+            std::vector<pmID> ids(names.size(), PM_ID_NULL);
+            const int n = pmLookupName(static_cast<int>(texts.size()), texts.data(), ids.data());
+            if (n < 0) return n;
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                NamedMetric& m = (*found)[i];
+                m.id = ids[i];
+                if (ids[i] != PM_ID_NULL) m.descStatus = pmLookupDesc(ids[i], &m.desc);
+            }
+            return n;
+        },
+        status);
+    out = ran ? *found : std::vector<NamedMetric>(names.size());
+    return status;
+}
+
+int instanceDomain(const ContextRef& context, pmInDom domain, std::chrono::milliseconds bound,
+                   std::vector<std::pair<int, std::string>>& out) {
+    auto list = std::make_shared<std::vector<std::pair<int, std::string>>>();
+    int status = PM_ERR_TIMEOUT;
+    const bool ran = runOn(
+        context, bound,
+        [domain, list] {
+            int* ids = nullptr;
+            char** names = nullptr;
+            const int n = pmGetInDom(domain, &ids, &names);
+            for (int i = 0; i < n; ++i) list->emplace_back(ids[i], names[i]);
+            std::free(ids);
+            std::free(names);
+            return n;
+        },
+        status);
+    out = ran ? *list : std::vector<std::pair<int, std::string>>{};
+    return status;
+}
+
+int fetch(const ContextRef& context, const std::vector<pmID>& ids,
+          const std::vector<ProfileEntry>& profile, std::chrono::milliseconds bound,
+          pmResult*& out) {
+    auto owned = std::make_shared<OwnedResult>();
+    int status = PM_ERR_TIMEOUT;
+    const bool ran = runOn(
+        context, bound,
+        [ids = ids, profile = profile, owned]() mutable {
+            for (ProfileEntry& p : profile) {
+                if (p.all) {
+                    pmAddProfile(p.domain, 0, nullptr);
+                    continue;
+                }
+                pmDelProfile(p.domain, 0, nullptr);
+                if (!p.instances.empty()) {
+                    pmAddProfile(p.domain, static_cast<int>(p.instances.size()),
+                                 p.instances.data());
+                }
+            }
+            return pmFetch(static_cast<int>(ids.size()), ids.data(), &owned->result);
+        },
+        status);
+    out = nullptr;
+    if (ran && status >= 0) std::swap(out, owned->result);
+    return status;
+}
+
+std::chrono::milliseconds boundFromEnvironment(const char* variable,
+                                               std::chrono::milliseconds fallback) {
+    const char* text = std::getenv(variable);
+    if (text == nullptr) return fallback;
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(seconds > 0) || seconds > 86400) return fallback;
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+}  // namespace velkaro::perf::pcp

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <pcp/pmapi.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velkaro::perf::pcp {
+
+// The libpcp calls that talk to a pmcd, each run on libpcp's call thread (CallThread::pcp())
+// and waited for at most a bound, or until the calling thread is asked to stop; a call that
+// outlasts its wait is left to finish there. Each returns what libpcp returns, or
+// PM_ERR_TIMEOUT when the wait ended first.
+
+// A libpcp context, shared by the calls that use it. The last holder to let go destroys it,
+// on the call thread after every call on it has returned, so a call left running never
+// finds its context gone.
+class Context {
+public:
+    explicit Context(int handle) : handle_(handle) {}
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    [[nodiscard]] int handle() const { return handle_; }
+
+private:
+    int handle_;
+};
+using ContextRef = std::shared_ptr<const Context>;
+
+// A context for the host's pmcd (pmNewContext); `out` is set on success. libpcp waits up to
+// 10 s for a pmcd that accepts and never answers, whatever PMCD_CONNECT_TIMEOUT says; the
+// bound here holds instead.
+int newContext(const std::string& host, std::chrono::milliseconds bound, ContextRef& out);
+
+// A metric name's identity and description; `descStatus` is pmLookupDesc's result.
+struct NamedMetric {
+    pmID id = PM_ID_NULL;
+    int descStatus = PM_ERR_NAME;
+    pmDesc desc{};
+};
+// pmLookupName of every name and pmLookupDesc of each one found, in one wait.
+int lookupNames(const ContextRef& context, const std::vector<std::string>& names,
+                std::chrono::milliseconds bound, std::vector<NamedMetric>& out);
+
+// The instances of a domain (pmGetInDom), as (id, name) in libpcp's order.
+int instanceDomain(const ContextRef& context, pmInDom domain, std::chrono::milliseconds bound,
+                   std::vector<std::pair<int, std::string>>& out);
+
+// What a fetch asks of an instance domain: every instance, or only those listed (none when
+// the list is empty). The context keeps it for later fetches.
+struct ProfileEntry {
+    pmInDom domain = PM_INDOM_NULL;
+    bool all = true;
+    std::vector<int> instances;
+};
+// pmFetch of the metrics after the profile entries are applied; `out` owns the result, to be
+// freed with pmFreeResult.
+int fetch(const ContextRef& context, const std::vector<pmID>& ids,
+          const std::vector<ProfileEntry>& profile, std::chrono::milliseconds bound,
+          pmResult*& out);
+
+// A bound from a time-out variable of the environment (seconds, fractions allowed), or
+// `fallback` when it is unset or not a positive number.
+std::chrono::milliseconds boundFromEnvironment(const char* variable,
+                                               std::chrono::milliseconds fallback);
+
+}  // namespace velkaro::perf::pcp
