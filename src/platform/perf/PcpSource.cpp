@@ -392,6 +392,10 @@ PcpSource::PcpSource(Options options) {
     setTimeoutOnce("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
     connectBound_ = pcp::boundFromEnvironment("PMCD_CONNECT_TIMEOUT", options.connectTimeout);
     requestBound_ = pcp::boundFromEnvironment("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
+    // libpcp puts the variables of pcp.conf into the environment on its first use. Done
+    // later, on a call thread, that setenv would race every getenv of other threads (the
+    // time zone look-up of a clock text, say), so it is done here, before they start.
+    (void)pmGetOptionalConfig("PCP_VAR_DIR");
 }
 
 PcpSource::~PcpSource() {
