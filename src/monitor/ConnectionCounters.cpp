@@ -8,12 +8,14 @@ void ConnectionCounters::install(const CounterSet& fresh) {
         source_.closeQuery(counters_.query);
     }
     counters_ = fresh;
+    ++generation_;
 }
 
 void ConnectionCounters::change(const std::function<void(CounterSet&)>& change) {
     std::lock_guard lock(mutex_);
     if (counters_.open) {
         change(counters_);
+        ++generation_;
     }
 }
 
@@ -38,6 +40,15 @@ perf::QueryHandle ConnectionCounters::query() const {
 bool ConnectionCounters::hasNetwork() const {
     std::lock_guard lock(mutex_);
     return counters_.hasNetwork;
+}
+
+}  // namespace velkaro
+
+namespace velkaro {
+
+std::uint64_t ConnectionCounters::generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
 }
 
 }  // namespace velkaro

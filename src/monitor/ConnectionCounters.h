@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -23,11 +24,15 @@ public:
     [[nodiscard]] CounterSet copy() const;
     [[nodiscard]] perf::QueryHandle query() const;
     [[nodiscard]] bool hasNetwork() const;
+    // Changes with every install and change, so that the sampler sees when a collection was
+    // taken of other counters.
+    [[nodiscard]] std::uint64_t generation() const;
 
 private:
     perf::Source& source_;
     mutable std::mutex mutex_;
     CounterSet counters_;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace velkaro

@@ -1,5 +1,7 @@
 #include "monitor/Sampler.h"
 
+#include <unordered_map>
+
 #include "base/AppSettings.h"
 #include "base/TrayNotices.h"
 #include "monitor/BoxModels.h"
@@ -11,6 +13,7 @@
 #include "monitor/MonitorThreads.h"
 #include "monitor/ProblemReporter.h"
 #include "monitor/SamplePresenter.h"
+#include "monitor/Top10Order.h"
 #include "platform/perf/CounterNames.h"
 #include "platform/time/Clock.h"
 
@@ -26,17 +29,17 @@ bool isSkippedProcess(const std::string& name) {
     return name.find("Total") != std::string::npos || name.find("Idle") != std::string::npos;
 }
 
-// By value, descending. This exchange order is also what fixes the order of equal values.
+// By value, descending, equal values in the exchange order (names go with their values).
 void sortByValue(TopProcessList& list) {
-    const std::size_t n = list.count();
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            if (list.values[i] > list.values[j]) {
-                std::swap(list.values[i], list.values[j]);
-                std::swap(list.names[i], list.names[j]);
-            }
-        }
+    const std::vector<std::size_t> order = exchangeOrder(list.values);
+    std::vector<std::string> names(order.size());
+    std::vector<std::int64_t> values(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        names[k] = std::move(list.names[order[k]]);
+        values[k] = list.values[order[k]];
     }
+    list.names = std::move(names);
+    list.values = std::move(values);
 }
 
 }  // namespace
@@ -69,31 +72,74 @@ int Sampler::sampleCycle(std::stop_token stop) {
 
 int Sampler::collectSample(std::stop_token stop) {
     const bool withTop10 = wantsTop10();
-    TopProcessList list;
-    if (withTop10 && !setUpTop10(list)) {
-        return -1;
+    const std::string indexText =
+        withTop10 ? Top10Metric::fromItemText(d_.boxes.top10Text()).counterIndex : std::string();
+    const int rc = collectBoth(stop, withTop10, indexText);
+    if (rc != 0 || !last_.usable) {
+        // Failed or stopped: the next cycle, if any, starts afresh.
+        releaseTop10(kept_);
+        last_.usable = false;
     }
-    if (!collectQueryData()) {
-        return -1;
+    return rc;
+}
+
+int Sampler::collectBoth(std::stop_token stop, bool withTop10, const std::string& indexText) {
+    const bool reuse = canReuse(withTop10, indexText);
+    last_.usable = false;
+    if (!reuse) {
+        releaseTop10(kept_);
+        if (withTop10 && !setUpTop10(kept_, indexText)) {
+            return -1;
+        }
+        if (!collectQueryData()) {
+            return -1;
+        }
     }
     if (waitStopped(stop)) {
-        releaseTop10(list);
         return 0;
+    }
+    // Processes that started since the last listing join here; their first value is read
+    // after the collection below, so their rates read 0 this once.
+    if (withTop10 && reuse && !refreshTop10(kept_)) {
+        return -1;
     }
     if (!collectQueryData()) {
         return -1;
     }
+    rememberCollection(withTop10, indexText);
+    TopProcessList shown;
     if (withTop10) {
-        readTop10(list);
+        shown = readTop10(kept_);
     }
     if (!readValues(d_.counters.copy())) {
+        last_.usable = false;
         return -1;
     }
     if (!d_.threads.stopRequested()) {
-        presentSample(withTop10, list);
+        presentSample(withTop10, shown);
     }
     d_.state.sampleValid = 1;
     return 0;
+}
+
+bool Sampler::canReuse(bool withTop10, const std::string& indexText) const {
+    if (!last_.usable || last_.query != d_.counters.query() ||
+        last_.countersGeneration != d_.counters.generation() || last_.withTop10 != withTop10 ||
+        last_.counterIndexText != indexText) {
+        return false;
+    }
+    // A long presentation (a message box) leaves too old a collection to start from.
+    const auto limit = std::chrono::milliseconds(d_.settings.effectiveQueryInterval() * 1500);
+    return d_.clock.steadyNow() - last_.at <= limit;
+}
+
+void Sampler::rememberCollection(bool withTop10, const std::string& indexText) {
+    last_.usable = true;
+    last_.at = d_.clock.steadyNow();
+    last_.query = d_.counters.query();
+    last_.countersGeneration = d_.counters.generation();
+    last_.withTop10 = withTop10;
+    last_.counterIndexText = indexText;
 }
 
 // No Top 10 while the window is hidden in the tray with Top10MinDis, to spare the host.
@@ -125,7 +171,8 @@ bool Sampler::waitStopped(std::stop_token stop) {
     return false;
 }
 
-bool Sampler::setUpTop10(TopProcessList& list) {
+// The process names of the host, less "_Total" and "Idle", in the host's order.
+bool Sampler::listProcesses(std::vector<std::string>& names) {
     const std::string machine = d_.state.hostAddress();
     d_.source.enumObjects(machine);
     std::vector<std::string> instances;
@@ -134,26 +181,84 @@ bool Sampler::setUpTop10(TopProcessList& list) {
         d_.problems.reportLoss(m::kEventLostEnum, m::kLostEnum, listed);
         return false;
     }
-    const Top10Metric metric = Top10Metric::fromItemText(d_.boxes.top10Text());
-    list.counterIndexText = metric.counterIndex;
-    const perf::QueryHandle query = d_.counters.query();
-    for (const std::string& name : instances) {
-        if (isSkippedProcess(name)) {
-            continue;
+    names.clear();
+    for (std::string& name : instances) {
+        if (!isSkippedProcess(name)) {
+            names.push_back(std::move(name));
         }
+    }
+    return true;
+}
+
+bool Sampler::setUpTop10(TopProcessList& list, const std::string& indexText) {
+    list = TopProcessList{};
+    list.counterIndexText = indexText;
+    std::vector<std::string> names;
+    if (!listProcesses(names)) {
+        return false;
+    }
+    const std::string machine = d_.state.hostAddress();
+    const std::uint32_t counter = Top10Metric{indexText}.index();
+    const perf::QueryHandle query = d_.counters.query();
+    for (std::string& name : names) {
         perf::CounterHandle handle = 0;
         const Status added =
-            d_.paths.addCounter(query, machine, ix::Process, metric.index(), name, handle);
+            d_.paths.addCounter(query, machine, ix::Process, counter, name, handle);
         if (added != perf::kSuccess) {
             releaseTop10(list);
             list = TopProcessList{};
             d_.problems.reportLoss(m::kEventLostAdd, m::kLostAddCounter, added);
             return false;
         }
-        list.names.push_back(name);
+        list.names.push_back(std::move(name));
         list.handles.push_back(handle);
     }
-    list.values.assign(list.names.size(), 0);
+    return true;
+}
+
+// Brings the kept counters to the host's current process list: a name still listed keeps
+// its counter, a new one gets one, the counters of names gone are removed. The list takes
+// the host's order, as a fresh set-up would.
+bool Sampler::refreshTop10(TopProcessList& list) {
+    std::vector<std::string> names;
+    if (!listProcesses(names)) {
+        return false;
+    }
+    std::unordered_multimap<std::string, perf::CounterHandle> held;
+    held.reserve(list.count());
+    for (std::size_t i = 0; i < list.count(); ++i) {
+        held.emplace(std::move(list.names[i]), list.handles[i]);
+    }
+    const std::string machine = d_.state.hostAddress();
+    const std::uint32_t counter = Top10Metric{list.counterIndexText}.index();
+    const perf::QueryHandle query = d_.counters.query();
+    TopProcessList fresh;
+    fresh.counterIndexText = list.counterIndexText;
+    fresh.names.reserve(names.size());
+    fresh.handles.reserve(names.size());
+    Status failed = perf::kSuccess;
+    for (std::string& name : names) {
+        perf::CounterHandle handle = 0;
+        if (auto it = held.find(name); it != held.end()) {
+            handle = it->second;
+            held.erase(it);
+        } else {
+            failed = d_.paths.addCounter(query, machine, ix::Process, counter, name, handle);
+            if (failed != perf::kSuccess) {
+                break;
+            }
+        }
+        fresh.names.push_back(std::move(name));
+        fresh.handles.push_back(handle);
+    }
+    for (const auto& [name, handle] : held) {
+        d_.source.removeCounter(handle);
+    }
+    list = std::move(fresh);
+    if (failed != perf::kSuccess) {
+        d_.problems.reportLoss(m::kEventLostAdd, m::kLostAddCounter, failed);
+        return false;
+    }
     return true;
 }
 
@@ -161,21 +266,23 @@ void Sampler::releaseTop10(TopProcessList& list) {
     for (perf::CounterHandle h : list.handles) {
         d_.source.removeCounter(h);
     }
-    list.handles.clear();
+    list = TopProcessList{};
 }
 
-void Sampler::readTop10(TopProcessList& list) {
+// The values of the kept counters, scaled and sorted for showing; the counters stay.
+TopProcessList Sampler::readTop10(const TopProcessList& list) {
+    TopProcessList shown;
+    shown.counterIndexText = list.counterIndexText;
+    shown.names = list.names;
+    shown.values.resize(list.count());
+    const bool scaled = Top10Metric{list.counterIndexText}.dividedBy1024();
     for (std::size_t i = 0; i < list.count(); ++i) {
         // A process that ended between enumeration and collection counts as 0.
-        list.values[i] = readOrZero(list.handles[i]);
+        const std::int64_t v = readOrZero(list.handles[i]);
+        shown.values[i] = scaled ? v / 1024 : v;
     }
-    releaseTop10(list);
-    if (Top10Metric{list.counterIndexText}.dividedBy1024()) {
-        for (std::int64_t& v : list.values) {
-            v /= 1024;
-        }
-    }
-    sortByValue(list);
+    sortByValue(shown);
+    return shown;
 }
 
 std::int64_t Sampler::readOrZero(perf::CounterHandle handle) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -25,7 +26,11 @@ class ProblemReporter;
 class TrayNotices;
 
 // The sample cycle of a connection: two collections QueryInterval seconds apart, the
-// values scaled into MonitorState, the Top 10, and the synchronous presentation.
+// values scaled into MonitorState, the Top 10, and the synchronous presentation. When
+// cycles run back to back, the second collection of one cycle is the first of the next
+// (the Top 10 counters stay in the query for it), as long as it is at most 1.5 ×
+// QueryInterval old and the counters, the Top 10 choice and the query are the same;
+// otherwise the cycle takes a fresh first collection.
 class Sampler {
 public:
     struct Deps {
@@ -55,19 +60,37 @@ public:
     [[nodiscard]] std::vector<std::pair<std::string, std::int64_t>> lastTop10() const;
 
 private:
+    // What the last collection of the previous cycle was taken for.
+    struct LastCollection {
+        bool usable = false;
+        std::chrono::steady_clock::time_point at;
+        perf::QueryHandle query = 0;
+        std::uint64_t countersGeneration = 0;
+        bool withTop10 = false;
+        std::string counterIndexText;
+    };
+
     int collectSample(std::stop_token stop);
+    int collectBoth(std::stop_token stop, bool withTop10, const std::string& indexText);
     [[nodiscard]] bool wantsTop10() const;
+    [[nodiscard]] bool canReuse(bool withTop10, const std::string& indexText) const;
+    void rememberCollection(bool withTop10, const std::string& indexText);
     bool collectQueryData();
     bool waitStopped(std::stop_token stop);
-    bool setUpTop10(TopProcessList& list);
+    bool listProcesses(std::vector<std::string>& names);
+    bool setUpTop10(TopProcessList& list, const std::string& indexText);
+    bool refreshTop10(TopProcessList& list);
     void releaseTop10(TopProcessList& list);
-    void readTop10(TopProcessList& list);
+    [[nodiscard]] TopProcessList readTop10(const TopProcessList& list);
     bool readValues(const CounterSet& counters);
     std::int64_t readOrZero(perf::CounterHandle handle);
     void presentSample(bool withTop10, const TopProcessList& list);
     void runReportCheck();
 
     Deps d_;
+    // Used by the monitoring thread only.
+    LastCollection last_;
+    TopProcessList kept_;  // the Top 10 counters in the query, in listing order
     mutable std::mutex top10Mutex_;
     std::vector<std::pair<std::string, std::int64_t>> lastTop10_;
     std::mutex checkMutex_;

@@ -186,6 +186,52 @@ TEST_F(MonitorEngineTest, Top10IsSortedDescendingWithoutTotalAndIdle) {
     EXPECT_EQ(p.top10Names.size(), 4U);
 }
 
+TEST_F(MonitorEngineTest, BackToBackCyclesShareACollectionAndKeepTheTop10Counters) {
+    settings_.statistics.top10Active = 1;
+    source_.host(kAddress)
+        .standard()
+        .object("Process", {"_Total", "a", "b"})
+        .counter("Process", "*", "% Processor Time", {3});
+    std::vector<int> collected;
+    view_.onPresent = [&](std::size_t) { collected.push_back(source_.collections(kAddress)); };
+    connect("web1");
+    ASSERT_TRUE(driveSamples(4));
+    engine_.stop();
+    // Each cycle after the first adds one collection.
+    EXPECT_EQ(std::vector<int>(collected.begin(), collected.begin() + 4),
+              (std::vector<int>{2, 3, 4, 5}));
+    const auto calls = source_.calls();
+    const auto count = [&](const std::string& operation, const std::string& part) {
+        return std::count_if(calls.begin(), calls.end(), [&](const auto& c) {
+            return c.operation == operation && c.argument.find(part) != std::string::npos;
+        });
+    };
+    // The processes are listed every cycle, but each gets its counter once.
+    EXPECT_GE(count("enumObjectItems", "Process"), 4);
+    EXPECT_EQ(count("addCounter", "Process(a)"), 1);
+    EXPECT_EQ(count("addCounter", "Process(b)"), 1);
+    EXPECT_EQ(view_.samples()[3].top10Values, (std::vector<std::string>{"3", "3"}));
+}
+
+TEST_F(MonitorEngineTest, ALongPresentationOrAnInstanceChangeTakesAFreshFirstCollection) {
+    settings_.statistics.queryInterval = 2;
+    source_.host(kAddress).standard();
+    std::vector<int> collected;
+    view_.onPresent = [&](std::size_t n) {
+        collected.push_back(source_.collections(kAddress));
+        // 1.5 × QueryInterval is 3 s: sample 2's collection is still taken up after 3 s, sample
+        // 3's is not after 3.1 s; after sample 4 another processor is chosen.
+        if (n == 2) clock_.advance(milliseconds(3000));
+        if (n == 3) clock_.advance(milliseconds(3100));
+        if (n == 4) engine_.selectInstance(InstanceBox::Processor, 1);
+    };
+    connect("web1");
+    ASSERT_TRUE(driveSamples(6));
+    engine_.stop();
+    EXPECT_EQ(std::vector<int>(collected.begin(), collected.begin() + 6),
+              (std::vector<int>{2, 3, 4, 6, 8, 9}));
+}
+
 TEST_F(MonitorEngineTest, NoTop10WhileHiddenInTheTrayWithTop10MinDis) {
     settings_.statistics.top10Active = 1;
     settings_.statistics.top10MinDis = 1;
@@ -208,11 +254,12 @@ TEST_F(MonitorEngineTest, AveragesOfDiskRatesAndBusyShareOneLabel) {
     settings_.statistics.averageActive = 1;
     source_.host(kAddress)
         .standard()
-        .counter("PhysicalDisk", "_Total", "Disk Read Bytes/sec", {0, 10 * 1024, 0, 20 * 1024})
-        .counter("PhysicalDisk", "_Total", "% Disk Read Time", {0, 4, 0, 6});
+        .counter("PhysicalDisk", "_Total", "Disk Read Bytes/sec", {0, 10 * 1024, 20 * 1024})
+        .counter("PhysicalDisk", "_Total", "% Disk Read Time", {0, 4, 6});
     connect("web1");
     ASSERT_TRUE(driveSamples(2));
-    // A sample reads after its second collection: (10, 4), then (20, 6).
+    // A sample reads after its second collection, and the next starts from it: (10, 4) after
+    // collection 2, then (20, 6) after collection 3.
     EXPECT_EQ(view_.samples()[1].diskRead, "15 (5%)");
 }
 

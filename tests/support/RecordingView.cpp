@@ -46,8 +46,13 @@ void RecordingView::showCountdown(const std::string& text) {
 }
 
 void RecordingView::presentSample(const SamplePresentation& sample) {
-    std::lock_guard lock(mutex_);
-    samples_.push_back(sample);
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        samples_.push_back(sample);
+        count = samples_.size();
+    }
+    if (onPresent) onPresent(count);
 }
 
 void RecordingView::rememberHost(const std::string& host) {

@@ -35,6 +35,9 @@ public:
     int runPosted();
 
     std::atomic<bool> iconized_{false};
+    // Runs inside each presentation, on the presenting thread, with the number of samples
+    // presented so far; set before the engine starts.
+    std::function<void(std::size_t)> onPresent;
 
     // Everything below is read under lock through these accessors.
     [[nodiscard]] std::vector<std::string> statuses() const;

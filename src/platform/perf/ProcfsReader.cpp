@@ -1,6 +1,7 @@
 #include "platform/perf/ProcfsReader.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,23 +15,43 @@ namespace velkaro::perf::procfs {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The head of a record getdents64 fills in (glibc 2.36 declares no such type); the
+// zero-terminated name follows it.
+struct DirentHead {
+    std::uint64_t ino;
+    std::int64_t off;
+    unsigned short reclen;
+    unsigned char type;
+};
+constexpr std::size_t kDirentName = 19;
+
+bool toU64(std::string_view s, std::uint64_t& out);
+
+}  // namespace
+
 std::optional<std::string> readSmallFile(const fs::path& file) {
-    // /proc files report a size of 0, so read until the end rather than by size.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
+    std::optional<std::string> out = readWhole(fd);
     ::close(fd);
     return out;
+}
+
+std::optional<std::string> readWhole(int fd) {
+    // /proc files report a size of 0, so the buffer is sized by experience: one read that
+    // comes back short has the whole file; a full one is repeated from the start with a
+    // larger buffer, which then stays for the files read after it on this thread.
+    thread_local std::string buffer(16384, '\0');
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), 0);
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(n));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 namespace {
@@ -228,34 +249,57 @@ std::vector<SwapArea> readSwaps(const fs::path& proc) {
 
 std::vector<int> listPids(const fs::path& proc) {
     std::vector<int> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(proc, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::uint64_t pid = 0;
-        if (!name.empty() && toU64(name, pid) && pid > 0 && pid < 1u << 30) {
-            out.push_back(static_cast<int>(pid));
+    const int fd = ::open(proc.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return out;
+    // One pass of getdents64 with a buffer that holds a few thousand entries at a time.
+    alignas(8) static thread_local char buffer[65536];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (long at = 0; at < n;) {
+            DirentHead head{};
+            std::memcpy(&head, buffer + at, sizeof head);
+            const std::string_view name(buffer + at + kDirentName);
+            at += head.reclen;
+            std::uint64_t pid = 0;
+            if (!name.empty() && name[0] != '0' && toU64(name, pid) && pid < 1u << 30) {
+                out.push_back(static_cast<int>(pid));
+            }
         }
     }
+    ::close(fd);
     std::sort(out.begin(), out.end());
     return out;
 }
 
-std::optional<PidStat> parsePidStat(const std::string& text) {
+std::optional<PidStat> parsePidStat(std::string_view text) {
     const std::size_t open = text.find('(');
     const std::size_t close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) {
         return std::nullopt;
     }
     PidStat s;
-    s.comm = text.substr(open + 1, close - open - 1);
-    // Fields after the name, counted from 3 (state) as in proc(5).
-    const std::vector<std::string_view> w = words(std::string_view(text).substr(close + 1));
-    auto field = [&](std::size_t n, std::uint64_t& out) {
-        return w.size() > n - 3 && toU64(w[n - 3], out);
-    };
-    if (!field(10, s.minflt) || !field(12, s.majflt) || !field(14, s.utime) ||
-        !field(15, s.stime) || !field(20, s.threads) || !field(22, s.startTime)) {
-        return std::nullopt;
+    s.comm = std::string(text.substr(open + 1, close - open - 1));
+    // Fields after the name, counted from 3 (state) as in proc(5); the last one wanted is
+    // 24 (rss).
+    std::uint64_t* wanted[25] = {};
+    wanted[10] = &s.minflt;
+    wanted[12] = &s.majflt;
+    wanted[14] = &s.utime;
+    wanted[15] = &s.stime;
+    wanted[20] = &s.threads;
+    wanted[22] = &s.startTime;
+    wanted[24] = &s.rssPages;
+    std::size_t i = close + 1;
+    for (std::size_t field = 3; field <= 24; ++field) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != '\n') ++j;
+        if (j == i) return std::nullopt;
+        if (wanted[field] != nullptr && !toU64(text.substr(i, j - i), *wanted[field])) {
+            return std::nullopt;
+        }
+        i = j;
     }
     return s;
 }

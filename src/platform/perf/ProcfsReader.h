@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velkaro::perf::procfs {
@@ -64,10 +65,11 @@ struct PidStat {
     std::uint64_t minflt = 0, majflt = 0;
     std::uint64_t threads = 0;
     std::uint64_t startTime = 0;  // ticks after boot; tells a reused pid apart
+    std::uint64_t rssPages = 0;   // resident set, in pages
 };
 std::optional<PidStat> readPidStat(const std::filesystem::path& proc, int pid);
 // Parses the text of /proc/PID/stat; the command name may hold spaces and parentheses.
-std::optional<PidStat> parsePidStat(const std::string& text);
+std::optional<PidStat> parsePidStat(std::string_view text);
 
 struct PidMemory {
     std::uint64_t rssKb = 0, hwmKb = 0, swapKb = 0;
@@ -80,7 +82,9 @@ struct PidIo {
 // Nothing when the file cannot be read (another user's process).
 std::optional<PidIo> readPidIo(const std::filesystem::path& proc, int pid);
 
-// The whole text of a small file, or nothing.
+// The whole text of a small file, or nothing: one open, one read and one close.
 std::optional<std::string> readSmallFile(const std::filesystem::path& file);
+// The whole text of an open file, read from its start.
+std::optional<std::string> readWhole(int fd);
 
 }  // namespace velkaro::perf::procfs

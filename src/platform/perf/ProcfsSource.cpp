@@ -19,11 +19,12 @@ namespace procfs {
 
 // What one collection has read so far, so that several counters share one read of a file.
 struct CollectionCache {
-    CollectionCache(fs::path p, fs::path s, std::uint64_t now)
-        : proc(std::move(p)), sys(std::move(s)), nowNs(now) {}
+    CollectionCache(fs::path p, fs::path s, std::uint64_t now, ProcfsStatFiles& files)
+        : proc(std::move(p)), sys(std::move(s)), nowNs(now), statFiles(files) {}
     const fs::path proc;
     const fs::path sys;
     const std::uint64_t nowNs;
+    ProcfsStatFiles& statFiles;
 
     std::optional<CpuStat> cpu;
     bool cpuRead = false;
@@ -72,10 +73,19 @@ struct CollectionCache {
         if (!pidsRead) pids = listPids(proc), pidsRead = true;
         return pids;
     }
+    // A process this collection's listing does not hold has ended, even where its file
+    // still reads (a captured tree); listing first also closes the files of ended ones.
     const std::optional<PidStat>& stat(int pid) {
         auto it = stats.find(pid);
-        if (it == stats.end()) it = stats.emplace(pid, readPidStat(proc, pid)).first;
-        return it->second;
+        if (it != stats.end()) return it->second;
+        const std::vector<int>& listed = allPids();
+        std::optional<PidStat> st;
+        if (std::binary_search(listed.begin(), listed.end(), pid)) {
+            st = statFiles.read(pid);
+        } else {
+            statFiles.forget(pid);
+        }
+        return stats.emplace(pid, std::move(st)).first->second;
     }
     const std::optional<PidMemory>& memory(int pid) {
         auto it = memories.find(pid);
@@ -196,11 +206,15 @@ std::uint64_t processIo(Quantity quantity, const std::optional<procfs::PidIo>& i
     return quantity == Quantity::ProcIoRead ? r : quantity == Quantity::ProcIoWrite ? w : r + w;
 }
 
+std::uint64_t pageSize() {
+    static const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uint64_t>(size) : 4096;
+}
+
+// The peak and the swapped-out share are only in status; the resident size is in stat.
 bool processMemory(Quantity quantity, const std::optional<procfs::PidMemory>& m, std::uint64_t& v) {
     if (!m) return false;
-    v = kb(quantity == Quantity::ProcPageFile     ? m->swapKb
-           : quantity == Quantity::ProcWorkingSet ? m->rssKb
-                                                  : m->hwmKb);
+    v = kb(quantity == Quantity::ProcPageFile ? m->swapKb : m->hwmKb);
     return true;
 }
 
@@ -220,6 +234,9 @@ bool processShare(Quantity quantity, procfs::CollectionCache& cache, int pid,
         case Quantity::ProcThreads:
             v = st->threads;
             return true;
+        case Quantity::ProcWorkingSet:
+            v = st->rssPages * pageSize();
+            return true;
         case Quantity::ProcIoRead:
         case Quantity::ProcIoWrite:
         case Quantity::ProcIoData:
@@ -235,6 +252,7 @@ bool processShare(Quantity quantity, procfs::CollectionCache& cache, int pid,
 ProcfsSource::ProcfsSource(const Clock& clock, fs::path root)
     : clock_(clock),
       root_(std::move(root)),
+      statFiles_(proc().native()),
       cores_(std::max<std::int64_t>(1, ::sysconf(_SC_NPROCESSORS_CONF))) {}
 
 Status ProcfsSource::connectMachine(const std::string& /*machine*/) {
@@ -257,11 +275,12 @@ void ProcfsSource::refreshProcessNames() {
     std::vector<std::string> commands;
     std::vector<ProcessRef> refs;
     std::map<int, Known> known;
+    statFiles_.keepOnly([&](int pid) { return std::binary_search(pids.begin(), pids.end(), pid); });
     for (int pid : pids) {
         auto it = known_.find(pid);
         if (it != known_.end()) {
             known.insert(*it);
-        } else if (std::optional<procfs::PidStat> s = procfs::readPidStat(proc(), pid)) {
+        } else if (std::optional<procfs::PidStat> s = statFiles_.read(pid)) {
             known.emplace(pid, Known{s->comm, s->startTime});
         } else {
             continue;
@@ -329,7 +348,8 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
     if (!procfs::readUptime(proc())) return PDH_CSTATUS_NO_MACHINE;
     const auto now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.steadyNow().time_since_epoch());
-    procfs::CollectionCache cache(proc(), sys(), static_cast<std::uint64_t>(now.count()));
+    procfs::CollectionCache cache(proc(), sys(), static_cast<std::uint64_t>(now.count()),
+                                  statFiles_);
     handles_.forEachCounter(*q, [&](Counter& c) {
         Reading r;
         c.status = read(c, cache, r);
@@ -345,6 +365,11 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
         } else {
             known_.erase(pid);
         }
+    }
+    if (cache.pidsRead) {
+        const std::vector<int>& listed = cache.pids;
+        statFiles_.keepOnly(
+            [&](int pid) { return std::binary_search(listed.begin(), listed.end(), pid); });
     }
     ++q->data.collections;
     return kSuccess;

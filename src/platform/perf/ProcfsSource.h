@@ -9,6 +9,7 @@
 #include "platform/perf/CounterKinds.h"
 #include "platform/perf/HandleTable.h"
 #include "platform/perf/HostRegistry.h"
+#include "platform/perf/ProcfsStatFiles.h"
 #include "platform/perf/RateCounter.h"
 #include "platform/perf/Source.h"
 #include "platform/registry/RegistryValue.h"
@@ -88,6 +89,8 @@ private:
         std::uint64_t startTime = 0;
     };
     std::map<int, Known> known_;
+    // The stat files of the processes, kept open between collections.
+    procfs::ProcfsStatFiles statFiles_;
     int ioAccounting_ = -1;  // unknown, 0, 1
     const std::int64_t cores_;
 };

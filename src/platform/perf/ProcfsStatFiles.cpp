@@ -1,0 +1,136 @@
+#include "platform/perf/ProcfsStatFiles.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <mutex>
+
+#include "platform/perf/ProcfsReader.h"
+
+namespace velkaro::perf::procfs {
+
+namespace {
+
+// Left unused above 1023 for whatever else the process opens later (sockets, logs).
+constexpr rlim_t kSpareAbove1023 = 256;
+
+DescriptorBudget budgetFor(rlim_t soft) {
+    if (soft != RLIM_INFINITY && soft <= kFirstKeptDescriptor + kSpareAbove1023) {
+        return DescriptorBudget{kKeptBelow1024, false};
+    }
+    const rlim_t room =
+        soft == RLIM_INFINITY ? rlim_t{1} << 20 : soft - kFirstKeptDescriptor - kSpareAbove1023;
+    return DescriptorBudget{static_cast<std::size_t>(room), true};
+}
+
+}  // namespace
+
+DescriptorBudget descriptorBudget() {
+    static std::once_flag once;
+    static DescriptorBudget budget;
+    std::call_once(once, [] {
+        rlimit lim{};
+        if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) {
+            budget = DescriptorBudget{kKeptBelow1024, false};
+            return;
+        }
+        if (lim.rlim_cur != lim.rlim_max) {
+            rlimit raised = lim;
+            raised.rlim_cur = lim.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+        }
+        budget = budgetFor(lim.rlim_cur);
+    });
+    return budget;
+}
+
+ProcfsStatFiles::ProcfsStatFiles(std::string proc, DescriptorBudget budget)
+    : proc_(std::move(proc)), budget_(budget) {
+    buffer_.resize(1024);
+}
+
+ProcfsStatFiles::~ProcfsStatFiles() {
+    for (const auto& [pid, kept] : open_) closeDescriptor(kept.fd);
+}
+
+void ProcfsStatFiles::closeDescriptor(int fd) {
+    ::close(fd);
+}
+
+int ProcfsStatFiles::lowestDescriptor() const {
+    int lowest = INT_MAX;
+    for (const auto& [pid, kept] : open_) lowest = std::min(lowest, kept.fd);
+    return lowest;
+}
+
+// One pread from the start into a buffer that fits the line; a read that fills the buffer
+// may have been cut, so it is repeated with a larger one (the buffer keeps its size).
+bool ProcfsStatFiles::readInto(int fd, std::string& text) {
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer_.data(), buffer_.size(), 0);
+        if (n <= 0) return false;
+        if (static_cast<std::size_t>(n) < buffer_.size()) {
+            text.assign(buffer_.data(), static_cast<std::size_t>(n));
+            return true;
+        }
+        buffer_.resize(buffer_.size() * 2);
+    }
+}
+
+// Takes `fd` over: the descriptor to keep for it (moved above 1023 when the budget says
+// so), or -1 when none may be kept, and then `fd` is closed.
+int ProcfsStatFiles::keepable(int fd) {
+    const bool room = open_.size() < budget_.keep;
+    if (room && !budget_.above1023 && fd < kFirstKeptDescriptor) return fd;
+    if (room && budget_.above1023 && fd >= kFirstKeptDescriptor) return fd;
+    const int moved =
+        room && budget_.above1023 ? ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstKeptDescriptor) : -1;
+    closeDescriptor(fd);
+    return moved;
+}
+
+std::optional<PidStat> ProcfsStatFiles::readFresh(int pid) {
+    std::string path = proc_;
+    path += '/';
+    path += std::to_string(pid);
+    path += "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    const bool read = readInto(fd, text);
+    std::optional<PidStat> stat = read ? parsePidStat(text) : std::nullopt;
+    if (!stat) {
+        closeDescriptor(fd);
+        return std::nullopt;
+    }
+    const int kept = keepable(fd);
+    if (kept >= 0) open_[pid] = Kept{kept, stat->startTime};
+    return stat;
+}
+
+std::optional<PidStat> ProcfsStatFiles::read(int pid) {
+    auto it = open_.find(pid);
+    if (it == open_.end()) return readFresh(pid);
+    std::string text;
+    std::optional<PidStat> stat;
+    if (readInto(it->second.fd, text)) stat = parsePidStat(text);
+    if (stat && stat->startTime == it->second.startTime) return stat;
+    // Ended (the descriptor reads nothing) or the file now tells of another process with the
+    // same pid: start again from the path.
+    closeDescriptor(it->second.fd);
+    open_.erase(it);
+    return readFresh(pid);
+}
+
+void ProcfsStatFiles::forget(int pid) {
+    auto it = open_.find(pid);
+    if (it == open_.end()) return;
+    closeDescriptor(it->second.fd);
+    open_.erase(it);
+}
+
+}  // namespace velkaro::perf::procfs

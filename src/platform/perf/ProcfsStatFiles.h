@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace velkaro::perf::procfs {
+
+struct PidStat;
+
+// How many /proc/PID/stat descriptors may stay open, and where. libpcp waits on its sockets
+// with select(), which cannot take a descriptor numbered 1024 or above, so kept descriptors
+// live above 1023 and the numbers below stay free for it. Where the descriptor limit cannot
+// be raised past that, only a few are kept, below 1024, beside what libpcp needs.
+struct DescriptorBudget {
+    std::size_t keep = 0;  // stat descriptors kept open at most
+    bool above1023 = false;
+};
+// Raises the soft RLIMIT_NOFILE to the hard limit (once per process) and says what that
+// allows.
+DescriptorBudget descriptorBudget();
+inline constexpr int kFirstKeptDescriptor = 1024;
+inline constexpr std::size_t kKeptBelow1024 = 512;
+
+// Reads /proc/PID/stat of the processes under one /proc, keeping each file open from one
+// collection to the next so that a steady-state read is a single pread. A pid whose process
+// was replaced (another start time) or whose descriptor no longer reads is reopened; past
+// the budget, files are opened, read and closed each time.
+class ProcfsStatFiles {
+public:
+    explicit ProcfsStatFiles(std::string proc, DescriptorBudget budget = descriptorBudget());
+    ~ProcfsStatFiles();
+    ProcfsStatFiles(const ProcfsStatFiles&) = delete;
+    ProcfsStatFiles& operator=(const ProcfsStatFiles&) = delete;
+
+    // The parsed stat line of the process, or nothing when it cannot be read (gone).
+    std::optional<PidStat> read(int pid);
+    // Closes the descriptor of a pid that is no longer listed.
+    void forget(int pid);
+    // Closes every descriptor whose pid `listed` does not name.
+    template <typename IsListed>
+    void keepOnly(IsListed&& listed) {
+        for (auto it = open_.begin(); it != open_.end();) {
+            if (listed(it->first)) {
+                ++it;
+            } else {
+                closeDescriptor(it->second.fd);
+                it = open_.erase(it);
+            }
+        }
+    }
+    [[nodiscard]] std::size_t openCount() const { return open_.size(); }
+    // Every kept descriptor's number, for checks that they leave 0..1023 alone.
+    [[nodiscard]] int lowestDescriptor() const;
+
+private:
+    struct Kept {
+        int fd = -1;
+        std::uint64_t startTime = 0;
+    };
+    std::optional<PidStat> readFresh(int pid);
+    bool readInto(int fd, std::string& text);
+    int keepable(int fd);
+    static void closeDescriptor(int fd);
+
+    const std::string proc_;
+    const DescriptorBudget budget_;
+    std::unordered_map<int, Kept> open_;
+    std::string buffer_;
+};
+
+}  // namespace velkaro::perf::procfs
