@@ -1,16 +1,25 @@
 // The cost of a whole sample cycle of the engine on this machine, with and without the
-// Top 10, beside the two bare collections it is made of. The cycle's wait between its
-// collections is skipped by a clock that never sleeps, so only work is measured.
+// Top 10, in CPU time of the whole process (the engine samples on its own thread while the
+// benchmark's thread only waits). The cycle's wait between its collections is skipped by a
+// clock that never sleeps, so only work is measured; cycles run back to back, as they do
+// when sampling goes on. BM_PreadEveryStat is the floor: one pread of every process's
+// already open stat file, which no sample can go below.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "base/AppSettings.h"
 #include "base/Prompt.h"
 #include "base/TrayNotices.h"
 #include "monitor/MonitorEngine.h"
+#include "platform/perf/ProcfsReader.h"
 #include "platform/perf/ProcfsSource.h"
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
@@ -103,6 +112,7 @@ void sampleCycle(benchmark::State& st, bool top10) {
         f.view.waitForMore(seen);
     }
     f.engine.stop();
+    st.counters["processes"] = static_cast<double>(perf::procfs::listPids("/proc").size());
 }
 
 void BM_SampleCycle(benchmark::State& st) {
@@ -112,8 +122,32 @@ void BM_SampleCycleWithTop10(benchmark::State& st) {
     sampleCycle(st, true);
 }
 
-BENCHMARK(BM_SampleCycle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SampleCycleWithTop10)->Unit(benchmark::kMillisecond);
+void BM_PreadEveryStat(benchmark::State& st) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    std::vector<int> fds;
+    for (int pid : perf::procfs::listPids("/proc")) {
+        const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 1024);
+        ::close(fd);
+        if (high >= 0) fds.push_back(high);
+    }
+    char buffer[4096];
+    for (auto _ : st) {
+        for (int fd : fds) benchmark::DoNotOptimize(::pread(fd, buffer, sizeof buffer, 0));
+    }
+    for (int fd : fds) ::close(fd);
+    st.counters["processes"] = static_cast<double>(fds.size());
+}
+
+BENCHMARK(BM_SampleCycle)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SampleCycleWithTop10)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PreadEveryStat)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace velkaro
