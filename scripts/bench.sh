@@ -1,99 +1,297 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (bench preset: a release build with them) and runs them, then sets beside them what `top`
-# and `pmrep` spend on this machine for the same work, as ratios.
-#   scripts/bench.sh            all benchmarks under bench/
-# Needs pmcd on 127.0.0.1 for the PCP figures (scripts/services/pmcd.sh start, as root).
+# Builds the benchmarks (bench preset: a release build with them), runs them, and sets each
+# figure beside what a peer (`top`, `pmrep`, the kernel's floor) spends on the same work in
+# the same round, as ratios with min / median / max over the rounds.
+#   scripts/bench.sh                     every row, at 500 processes
+#   BENCH_BUILD=DIR scripts/bench.sh     binaries of another build (say, of an older commit)
+#   BENCH_ROWS="cli_top syscalls"        only these rows (names: the row_* functions below)
+#   BENCH_PROCESSES, BENCH_ROUNDS, BENCH_WATCH_SECONDS, BENCH_SCALE ("100 500 1000 2000")
+# As root the runs happen in a PID namespace of their own, filled with sleeping processes up
+# to BENCH_PROCESSES, so that /proc holds that many whatever else the machine runs. The PCP
+# figures need pmcd on 127.0.0.1 (scripts/services/pmcd.sh start), which sees the whole
+# machine rather than the namespace.
+# Each row is one function (row_NAME), run by the list at the end; add a row by adding a
+# function and its name there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-out=$root/build/bench/bench-results
-mkdir -p "$out"
 
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" >/dev/null
+processes=${BENCH_PROCESSES:-500}
+rounds=${BENCH_ROUNDS:-3}
+watch_seconds=${BENCH_WATCH_SECONDS:-60}
+scale=${BENCH_SCALE:-"100 500 1000 2000"}
+build=${BENCH_BUILD:-$root/build/bench}
+all_rows="scale watch sample cli_top syscalls floor strace_shape pcp_client other_benches"
+rows=${BENCH_ROWS:-$all_rows}
 
-if [ "$(id -u)" -eq 0 ]; then bash scripts/services/pmcd.sh start >/dev/null || true; fi
+if [ -z "${BENCH_IN_NAMESPACE:-}" ]; then
+  if [ -z "${BENCH_BUILD:-}" ]; then
+    cmake --preset bench >/dev/null
+    cmake --build --preset bench -j "${BENCH_JOBS:-4}" >/dev/null
+  fi
+  if [ "$(id -u)" -eq 0 ]; then
+    bash scripts/services/pmcd.sh start >/dev/null 2>&1 || true
+    export BENCH_IN_NAMESPACE=1
+    exec unshare --fork --pid --mount-proc "$0" "$@"
+  fi
+fi
 
-for b in build/bench/bench/*_bench; do
-  [ -x "$b" ] || continue
-  name=$(basename "$b")
-  echo "== $name"
-  "$b" --benchmark_out="$out/$name.json" --benchmark_out_format=json
-done
+out=$(mktemp -d /tmp/velkaro-bench.XXXXXX)
+export VELKARO_CONFIG_DIR=$out/config  # default settings: Top 10 on, 1 s interval
+mkdir -p "$VELKARO_CONFIG_DIR"
+cli=$build/src/velkaro-cli
+engine_bench=$build/bench/engine_bench
+sleepers=()
 
-# CPU seconds (user + system) that a command and its children spend.
+cleanup() {
+  if [ ${#sleepers[@]} -gt 0 ]; then kill "${sleepers[@]}" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$out"
+}
+trap cleanup EXIT
+
+process_count() { find /proc -maxdepth 1 -name '[0-9]*' | wc -l; }
+
+# Starts or ends sleeping processes until /proc lists about `$1` (as many as it can: the
+# machine's own processes stay when outside a namespace).
+fill_to() {
+  local have
+  have=$(process_count)
+  while [ "$have" -lt "$1" ]; do
+    sleep 3600 &
+    sleepers+=($!)
+    have=$((have + 1))
+  done
+  while [ "$have" -gt "$1" ] && [ ${#sleepers[@]} -gt 0 ]; do
+    kill "${sleepers[-1]}"
+    wait "${sleepers[-1]}" 2>/dev/null || true
+    unset 'sleepers[-1]'
+    have=$((have - 1))
+  done
+}
+
+# The python helpers: CPU of a command from its own rusage (wait4), and statistics.
+py() { /usr/bin/python3 - "$@"; }
+
+# CPU seconds (user + system) that the command and its waited-for children spend.
 cpu_of() {
-  /usr/bin/python3 - "$@" <<'PY'
+  py "$@" <<'PY'
 import os, subprocess, sys
-before = os.times()
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-after = os.times()
-print((after.children_user - before.children_user) + (after.children_system - before.children_system))
+p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+_, _, ru = os.wait4(p.pid, 0)
+print(ru.ru_utime + ru.ru_stime)
 PY
 }
 
-# CPU seconds pmcd and its agents have spent so far.
-pcp_daemons_cpu() {
-  /usr/bin/python3 - <<'PY'
-import os
-tick = os.sysconf("SC_CLK_TCK")
-total = 0
-for pid in filter(str.isdigit, os.listdir("/proc")):
-    try:
-        text = open(f"/proc/{pid}/stat").read()
-    except OSError:
-        continue
-    comm = text[text.find("(") + 1:text.rfind(")")]
-    if comm == "pmcd" or comm.startswith("pmda"):
-        f = text[text.rfind(")") + 2:].split()
-        total += (int(f[11]) + int(f[12])) / tick
-print(total)
+# CPU seconds of two commands run side by side for `$1` seconds, then stopped with SIGINT
+# (the first) and SIGTERM (the second): "first second".
+paired_cpu() {
+  py "$@" <<'PY'
+import os, shlex, signal, subprocess, sys, time
+span = float(sys.argv[1])
+a = subprocess.Popen(shlex.split(sys.argv[2]), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+b = subprocess.Popen(shlex.split(sys.argv[3]), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+time.sleep(span)
+a.send_signal(signal.SIGINT)
+b.send_signal(signal.SIGTERM)
+ra = os.wait4(a.pid, 0)[2]
+rb = os.wait4(b.pid, 0)[2]
+print(ra.ru_utime + ra.ru_stime, rb.ru_utime + rb.ru_stime)
 PY
 }
 
-echo
-echo "== the same work by other tools on this machine"
-top_runs=()
-for _ in 1 2 3; do top_runs+=("$(cpu_of top -b -n 2 -d 1)"); done
-metrics="kernel.all.uptime kernel.all.cpu.user kernel.all.cpu.sys kernel.all.cpu.idle proc.nprocs
+# "min / median / max" of the numbers given, with `$1` decimals.
+spread() {
+  py "$@" <<'PY'
+import statistics, sys
+d = int(sys.argv[1]); v = sorted(float(x) for x in sys.argv[2:])
+print(f"{v[0]:.{d}f} / {statistics.median(v):.{d}f} / {v[-1]:.{d}f}")
+PY
+}
+
+calc() { py "$1" <<'PY'
+import sys
+print(eval(sys.argv[1]))
+PY
+}
+
+# CPU seconds of one `top` refresh: `top -b -n 2 -d 1` reads /proc three times, so one
+# refresh is what it spends beyond `top -b -n 1`, measured in the same round.
+top_refresh() {
+  local two one
+  two=$(cpu_of top -b -n 2 -d 1)
+  one=$(cpu_of top -b -n 1)
+  calc "max($two - $one, 1e-6)"
+}
+
+# Process CPU in seconds of one iteration of an engine benchmark, and its "processes".
+engine_figure() {
+  "$engine_bench" --benchmark_filter="^$1(/|\$)" --benchmark_min_time="${2:-1}" \
+    --benchmark_format=json >"$out/engine.json" 2>/dev/null
+  py "$out/engine.json" <<'PY'
+import json, sys
+b = json.load(open(sys.argv[1]))["benchmarks"][0]
+scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}[b["time_unit"]]
+print(b["cpu_time"] * scale, int(b.get("processes", 0)))
+PY
+}
+
+row_scale() {
+  echo "== cost per process of one sample with the Top 10 (engine, process CPU), by process count"
+  local n figure
+  for n in $scale; do
+    fill_to "$n"
+    read -r figure n_seen < <(engine_figure BM_SampleCycleWithTop10)
+    echo "  $n_seen processes: $(calc "round($figure * 1e6 / $n_seen, 2)") µs per process" \
+      "($(calc "round($figure * 1e3, 3)") ms a sample)"
+  done
+  fill_to "$processes"
+}
+
+row_watch() {
+  echo "== velkaro-cli watch localhost (Top 10, 1 s) against top -d 1, side by side for ${watch_seconds} s"
+  local ratios=() i pair
+  for ((i = 0; i < rounds; i++)); do
+    pair=$(paired_cpu "$watch_seconds" "$cli watch localhost" "top -b -d 1")
+    ratios+=("$(calc "${pair% *} / ${pair#* }")")
+  done
+  echo "  ratio (min / median / max): $(spread 2 "${ratios[@]}")   goal ≤ 0.35"
+}
+
+row_sample() {
+  echo "== one full sample with the Top 10 (engine_bench, process CPU) against one top refresh"
+  local ratios=() i refresh sample n
+  for ((i = 0; i < rounds; i++)); do
+    refresh=$(top_refresh)
+    read -r sample n < <(engine_figure BM_SampleCycleWithTop10)
+    ratios+=("$(calc "$sample / $refresh")")
+    echo "  round $((i + 1)): sample $(calc "round($sample * 1e3, 2)") ms, top refresh" \
+      "$(calc "round($refresh * 1e3, 2)") ms, $n processes"
+  done
+  echo "  ratio (min / median / max): $(spread 2 "${ratios[@]}")   goal ≤ 0.6"
+}
+
+row_cli_top() {
+  echo "== the whole velkaro-cli top localhost process against one top refresh"
+  local ratios=() i refresh whole
+  for ((i = 0; i < rounds; i++)); do
+    refresh=$(top_refresh)
+    whole=$(cpu_of "$cli" top localhost)
+    ratios+=("$(calc "$whole / $refresh")")
+    echo "  round $((i + 1)): velkaro-cli top $(calc "round($whole * 1e3, 2)") ms, top refresh" \
+      "$(calc "round($refresh * 1e3, 2)") ms"
+  done
+  echo "  ratio (min / median / max): $(spread 2 "${ratios[@]}")   goal ≤ 1.0"
+  echo "  of which start-up alone (velkaro-cli --help): $(calc "round($(cpu_of "$cli" --help) * 1e3, 2)") ms"
+}
+
+# System calls (strace -c -f) in the output of `strace -c`.
+strace_total() { awk '$NF == "total" { print $(NF-2) }' "$1"; }
+
+# System calls per process of one steady-state sample of `velkaro-cli watch`: strace attaches
+# to every thread of a watch that has run a while, for 10 s, and the calls are divided by
+# the samples printed meanwhile and the processes listed. The peer is one top refresh
+# (top -b -n 2 -d 1 less top -b -n 1), per process.
+row_syscalls() {
+  echo "== system calls per process of a steady-state sample (strace -c -f)"
+  local i n log pid before after calls samples ours=() tops=() ratios=() two one top
+  for ((i = 0; i < rounds; i++)); do
+    n=$(process_count)
+    log=$out/watch.out
+    "$cli" watch localhost >"$log" 2>/dev/null &
+    pid=$!
+    sleep 4
+    before=$(wc -l <"$log")
+    timeout -s INT 10 strace -c -f -p "$pid" -o "$out/watch.strace" 2>/dev/null || true
+    after=$(wc -l <"$log")
+    kill -INT "$pid"
+    wait "$pid" || true
+    calls=$(strace_total "$out/watch.strace")
+    samples=$((after - before))
+    [ "$samples" -gt 0 ] || samples=1
+    ours+=("$(calc "$calls / $samples / $n")")
+    strace -c -f -o "$out/top2.strace" top -b -n 2 -d 1 >/dev/null
+    strace -c -f -o "$out/top1.strace" top -b -n 1 >/dev/null
+    two=$(strace_total "$out/top2.strace")
+    one=$(strace_total "$out/top1.strace")
+    top=$(calc "($two - $one) / $n")
+    tops+=("$top")
+    ratios+=("$(calc "${ours[-1]} / $top")")
+  done
+  echo "  velkaro (min / median / max): $(spread 2 "${ours[@]}") per process   goal ≤ 1.5"
+  echo "  top refresh: $(spread 2 "${tops[@]}") per process; ratio $(spread 2 "${ratios[@]}")"
+}
+
+row_floor() {
+  echo "== the floor: one pread of every open stat file, against one sample with the Top 10"
+  local ratios=() tops=() i floor n sample refresh
+  for ((i = 0; i < rounds; i++)); do
+    refresh=$(top_refresh)
+    read -r floor n < <(engine_figure BM_PreadEveryStat)
+    read -r sample n < <(engine_figure BM_SampleCycleWithTop10)
+    ratios+=("$(calc "$sample / $floor")")
+    tops+=("$(calc "$floor / $refresh")")
+    echo "  round $((i + 1)): floor $(calc "round($floor * 1e3, 3)") ms for $n files" \
+      "($(calc "round($floor * 1e6 / max($n, 1), 2)") µs each), sample $(calc "round($sample * 1e3, 2)") ms"
+  done
+  echo "  sample / floor (min / median / max): $(spread 2 "${ratios[@]}")"
+  echo "  floor / top refresh: $(spread 2 "${tops[@]}")"
+}
+
+# What one sleeping process costs in one steady-state sample of watch: every call that
+# names its /proc files, over a few samples.
+row_strace_shape() {
+  echo "== the system calls of one process in steady-state samples (strace -f -y of watch)"
+  local log pid
+  log=$out/watch.out
+  "$cli" watch localhost >"$log" 2>/dev/null &
+  pid=$!
+  sleep 4
+  timeout -s INT 3 strace -f -y -p "$pid" -o "$out/shape.strace" 2>/dev/null || true
+  kill -INT "$pid"
+  wait "$pid" || true
+  local one=${sleepers[0]}
+  echo "  process $one, calls naming /proc/$one over about 3 samples:"
+  grep "/proc/$one/" "$out/shape.strace" | sed -E 's/^[0-9]+ +/  /; s/"[^"]{40}[^"]*"/"..."/' | head -20
+  echo "  per sample, all processes together:"
+  sed -E 's/^[0-9]+ +//' "$out/shape.strace" | grep -oE '^[a-z0-9_]+\(' | sort | uniq -c |
+    sort -rn | head -8 | awk '{ printf "  %8d %s\n", $1, $2 }'
+}
+
+row_pcp_client() {
+  echo "== PCP: pmrep's two samples of the monitor's metrics, with what pmcd and its agents spend"
+  if ! [ -x /usr/bin/pmrep ]; then
+    echo "  no pmrep"
+    return
+  fi
+  local metrics="kernel.all.uptime kernel.all.cpu.user kernel.all.cpu.sys kernel.all.cpu.idle proc.nprocs
 kernel.all.nprocs mem.util.committed_AS mem.vmstat.pswpin mem.vmstat.pswpout swap.used
 disk.all.read_bytes disk.all.write_bytes disk.all.read_rawactive disk.all.write_rawactive
 network.interface.in.bytes network.interface.out.bytes"
-pmrep_cpu=""
-pmrep_daemons=""
-if [ -x /usr/bin/pmrep ]; then
-  d0=$(pcp_daemons_cpu)
+  local runs=() i
   # pmrep is a Python program of Debian's: run it with Debian's interpreter.
-  pmrep_cpu=$(cpu_of /usr/bin/python3 /usr/bin/pmrep -h 127.0.0.1 -s 2 -t 1 $metrics)
-  d1=$(pcp_daemons_cpu)
-  pmrep_daemons=$(/usr/bin/python3 -c "print($d1 - $d0)")
-fi
+  for ((i = 0; i < rounds; i++)); do
+    # shellcheck disable=SC2086
+    runs+=("$(cpu_of /usr/bin/python3 /usr/bin/pmrep -h 127.0.0.1 -s 2 -t 1 $metrics)")
+  done
+  echo "  pmrep CPU (min / median / max): $(spread 4 "${runs[@]}") s"
+  echo "  (the PCP sources' own figures: $build/bench/perf_sources_bench)"
+}
 
-/usr/bin/python3 - "$out/perf_sources_bench.json" "${top_runs[*]}" "$pmrep_cpu" "$pmrep_daemons" <<'PY'
-import json, statistics, sys
-results = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-top = statistics.median(float(x) for x in sys.argv[2].split())
-per_refresh = top / 2 * 1000  # ms; top -n 2 makes two refreshes
-def cpu_ms(name):
-    b = results.get(name)
-    if not b or b.get("error_occurred"):
-        return None
-    scale = {"us": 1e-3, "ms": 1, "ns": 1e-6}[b["time_unit"]]
-    own = b["cpu_time"] * scale
-    return own, b.get("pmcd_cpu_us", 0) / 1000
-print(f"top -b -n 2 -d 1: {top*1000:.1f} ms CPU, {per_refresh:.1f} ms per refresh (median of 3)")
-if sys.argv[3]:
-    print(f"pmrep, 2 samples of the same metrics: {float(sys.argv[3])*1000:.1f} ms CPU,"
-          f" pmcd and agents {float(sys.argv[4])*1000:.1f} ms")
-for src in ("Procfs", "Pcp"):
-    full, top10 = cpu_ms(f"BM_{src}FullSample"), cpu_ms(f"BM_{src}Top10Sample")
-    if not full or not top10:
-        print(f"{src}: no figures (see above)")
-        continue
-    own = full[0] + top10[0]
-    daemons = full[1] + top10[1]
-    total = own + daemons
-    print(f"{src}: full sample {full[0]:.2f} ms + Top 10 {top10[0]:.2f} ms in Velkaro"
-          + (f", {daemons:.2f} ms in pmcd and agents" if daemons else "")
-          + f" = {total:.2f} ms; {total / per_refresh:.2f} of one top refresh")
-PY
+# The other benchmark programs under bench/, as they print themselves.
+row_other_benches() {
+  local b
+  for b in "$build"/bench/*_bench; do
+    [ -x "$b" ] && [ "$(basename "$b")" != engine_bench ] || continue
+    echo "== $(basename "$b")"
+    "$b" 2>&1 | grep -E '^(BM_|-|Benchmark)' || true
+  done
+}
+
+echo "velkaro benchmarks with $build; rounds: $rounds; $(nproc) processors"
+for row in $rows; do
+  [ "$row" = scale ] || fill_to "$processes"
+  echo "(at $(process_count) processes)"
+  "row_$row"
+  echo
+done
