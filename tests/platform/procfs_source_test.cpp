@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/perf/ProcfsReader.h"
 #include "platform/perf/ProcfsSource.h"
@@ -234,7 +235,7 @@ TEST_F(ProcfsTree, HostRegistryLeavesOutWhatTheTreeLacks) {
 
 TEST(ProcfsReader, PidStatWithAwkwardNames) {
     const auto s =
-        procfs::parsePidStat("77 (a (b) c) S 1 77 77 0 -1 0 11 0 12 0 13 14 0 0 20 0 5 0 99 0 0\n");
+        procfs::parsePidStat("77 (a (b) c) S 1 77 77 0 -1 0 11 0 12 0 13 14 0 0 20 0 5 0 99 0 321\n");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->comm, "a (b) c");
     EXPECT_EQ(s->minflt, 11u);
@@ -243,8 +244,25 @@ TEST(ProcfsReader, PidStatWithAwkwardNames) {
     EXPECT_EQ(s->stime, 14u);
     EXPECT_EQ(s->threads, 5u);
     EXPECT_EQ(s->startTime, 99u);
+    EXPECT_EQ(s->rssPages, 321u);
     EXPECT_FALSE(procfs::parsePidStat("77 (truncated S 1 2"));
     EXPECT_FALSE(procfs::parsePidStat("77 (short) S 1 2 3"));
+}
+
+// A file is read with one read into a buffer that fits it; one that fills the buffer is read
+// again with a larger one, so sizes around the buffer's come back whole.
+TEST(ProcfsReader, SmallFilesOfEverySizeComeBackWhole) {
+    test::TempDir dir;
+    for (const std::size_t size : {0, 1, 16383, 16384, 16385, 40000, 70000}) {
+        std::string text(size, 'x');
+        for (std::size_t i = 0; i < size; i += 97) text[i] = static_cast<char>('a' + i % 26);
+        const fs::path file = dir.path() / ("f" + std::to_string(size));
+        std::ofstream(file, std::ios::binary) << text;
+        const std::optional<std::string> read = procfs::readSmallFile(file);
+        ASSERT_TRUE(read) << size;
+        EXPECT_EQ(*read, text) << size;
+    }
+    EXPECT_FALSE(procfs::readSmallFile(dir.path() / "missing"));
 }
 
 }  // namespace
