@@ -253,7 +253,7 @@ row_strace_shape() {
   local one=${sleepers[0]}
   echo "  process $one, calls naming /proc/$one over about 3 samples:"
   grep "/proc/$one/" "$out/shape.strace" | sed -E 's/^[0-9]+ +/  /; s/"[^"]{40}[^"]*"/"..."/' | head -20
-  echo "  per sample, all processes together:"
+  echo "  over those samples, every call by name:"
   sed -E 's/^[0-9]+ +//' "$out/shape.strace" | grep -oE '^[a-z0-9_]+\(' | sort | uniq -c |
     sort -rn | head -8 | awk '{ printf "  %8d %s\n", $1, $2 }'
 }

@@ -196,6 +196,30 @@ TEST_F(ProcfsTree, MissingCountersAndInstances) {
     EXPECT_EQ(instances("Process"), (std::vector<std::string>{"init", "init#1", "_Total"}));
 }
 
+// The sampler lists the processes right before it collects: that listing serves the
+// collection too, but only while it is fresh.
+TEST_F(ProcfsTree, ACollectionTakesTheListingOfAnEnumerationJustBefore) {
+    use("basic");
+    const CounterHandle processes = add("System\\Processes");
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    EXPECT_EQ(value(processes), 6);
+    const auto startProcess = [&](const std::string& pid) {
+        fs::copy(dir.path() / "proc/42", dir.path() / "proc" / pid, fs::copy_options::recursive);
+    };
+    instances("Process");
+    startProcess("4242");
+    clock.advance(std::chrono::milliseconds(100));
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    EXPECT_EQ(value(processes), 6) << "one listing for the enumeration and the collection";
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    EXPECT_EQ(value(processes), 7) << "a listing serves one collection only";
+    instances("Process");
+    startProcess("4343");
+    clock.advance(std::chrono::milliseconds(101));
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    EXPECT_EQ(value(processes), 8) << "too old a listing is taken again";
+}
+
 TEST_F(ProcfsTree, ATreeThatVanishesIsAHostLost) {
     use("basic");
     add("System\\System Up Time");
@@ -234,8 +258,8 @@ TEST_F(ProcfsTree, HostRegistryLeavesOutWhatTheTreeLacks) {
 }
 
 TEST(ProcfsReader, PidStatWithAwkwardNames) {
-    const auto s =
-        procfs::parsePidStat("77 (a (b) c) S 1 77 77 0 -1 0 11 0 12 0 13 14 0 0 20 0 5 0 99 0 321\n");
+    const auto s = procfs::parsePidStat(
+        "77 (a (b) c) S 1 77 77 0 -1 0 11 0 12 0 13 14 0 0 20 0 5 0 99 0 321\n");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->comm, "a (b) c");
     EXPECT_EQ(s->minflt, 11u);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "platform/perf/CounterNames.h"
@@ -19,8 +20,11 @@ namespace procfs {
 
 // What one collection has read so far, so that several counters share one read of a file.
 struct CollectionCache {
-    CollectionCache(fs::path p, fs::path s, std::uint64_t now, ProcfsStatFiles& files)
-        : proc(std::move(p)), sys(std::move(s)), nowNs(now), statFiles(files) {}
+    CollectionCache(fs::path p, fs::path s, std::uint64_t now, ProcfsStatFiles& files,
+                    std::vector<int>* listing)
+        : proc(std::move(p)), sys(std::move(s)), nowNs(now), statFiles(files) {
+        if (listing != nullptr) pids = std::move(*listing), pidsRead = true;
+    }
     const fs::path proc;
     const fs::path sys;
     const std::uint64_t nowNs;
@@ -39,7 +43,9 @@ struct CollectionCache {
     bool swapsRead = false;
     std::vector<int> pids;
     bool pidsRead = false;
-    std::map<int, std::optional<PidStat>> stats;
+    // Stat lines by the pid's place in `pids`, read on first use.
+    std::vector<std::optional<PidStat>> stats;
+    std::vector<bool> statRead;
     std::map<int, std::optional<PidMemory>> memories;
     std::map<int, std::optional<PidIo>> ios;
 
@@ -73,19 +79,28 @@ struct CollectionCache {
         if (!pidsRead) pids = listPids(proc), pidsRead = true;
         return pids;
     }
+    void forEachStat(const std::function<void(int, const std::optional<PidStat>&)>& f) const {
+        for (std::size_t i = 0; i < statRead.size(); ++i) {
+            if (statRead[i]) f(pids[i], stats[i]);
+        }
+    }
     // A process this collection's listing does not hold has ended, even where its file
     // still reads (a captured tree); listing first also closes the files of ended ones.
     const std::optional<PidStat>& stat(int pid) {
-        auto it = stats.find(pid);
-        if (it != stats.end()) return it->second;
+        static const std::optional<PidStat> kGone;
         const std::vector<int>& listed = allPids();
-        std::optional<PidStat> st;
-        if (std::binary_search(listed.begin(), listed.end(), pid)) {
-            st = statFiles.read(pid);
-        } else {
+        const auto at = std::lower_bound(listed.begin(), listed.end(), pid);
+        if (at == listed.end() || *at != pid) {
             statFiles.forget(pid);
+            return kGone;
         }
-        return stats.emplace(pid, std::move(st)).first->second;
+        const auto i = static_cast<std::size_t>(at - listed.begin());
+        if (stats.size() != listed.size()) {
+            stats.resize(listed.size());
+            statRead.resize(listed.size());
+        }
+        if (!statRead[i]) stats[i] = statFiles.read(pid), statRead[i] = true;
+        return stats[i];
     }
     const std::optional<PidMemory>& memory(int pid) {
         auto it = memories.find(pid);
@@ -272,9 +287,13 @@ Status ProcfsSource::closeQuery(QueryHandle query) {
 
 void ProcfsSource::refreshProcessNames() {
     const std::vector<int> pids = procfs::listPids(proc());
+    listing_ = pids;
+    listingTaken_ = true;
+    listingAt_ = clock_.steadyNow().time_since_epoch();
     std::vector<std::string> commands;
     std::vector<ProcessRef> refs;
-    std::map<int, Known> known;
+    std::unordered_map<int, Known> known;
+    known.reserve(pids.size());
     statFiles_.keepOnly([&](int pid) { return std::binary_search(pids.begin(), pids.end(), pid); });
     for (int pid : pids) {
         auto it = known_.find(pid);
@@ -291,6 +310,7 @@ void ProcfsSource::refreshProcessNames() {
     known_ = std::move(known);
     const std::vector<std::string> names = instance_names::processNames(commands);
     processByName_.clear();
+    processByName_.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) processByName_[names[i]] = refs[i];
 }
 
@@ -348,8 +368,12 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
     if (!procfs::readUptime(proc())) return PDH_CSTATUS_NO_MACHINE;
     const auto now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.steadyNow().time_since_epoch());
+    // A listing the process enumeration took a moment ago (the sampler enumerates right
+    // before it collects) serves this collection too: one pass over /proc, not two.
+    const bool listingFresh = listingTaken_ && now - listingAt_ <= kListingReuse;
     procfs::CollectionCache cache(proc(), sys(), static_cast<std::uint64_t>(now.count()),
-                                  statFiles_);
+                                  statFiles_, listingFresh ? &listing_ : nullptr);
+    listingTaken_ = false;
     handles_.forEachCounter(*q, [&](Counter& c) {
         Reading r;
         c.status = read(c, cache, r);
@@ -359,13 +383,14 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
             c.rate.reset();
         }
     });
-    for (const auto& [pid, st] : cache.stats) {
-        if (st) {
-            known_[pid] = Known{st->comm, st->startTime};
-        } else {
+    cache.forEachStat([&](int pid, const std::optional<procfs::PidStat>& st) {
+        if (!st) {
             known_.erase(pid);
+            return;
         }
-    }
+        Known& k = known_[pid];
+        if (k.startTime != st->startTime || k.comm != st->comm) k = Known{st->comm, st->startTime};
+    });
     if (cache.pidsRead) {
         const std::vector<int>& listed = cache.pids;
         statFiles_.keepOnly(

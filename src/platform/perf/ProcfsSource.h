@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/perf/CounterKinds.h"
@@ -81,14 +83,20 @@ private:
     const std::filesystem::path root_;
     std::mutex lock_;
     HandleTable<Query, Counter> handles_;  // under lock_
-    std::map<std::string, ProcessRef> processByName_;
+    std::unordered_map<std::string, ProcessRef> processByName_;
     // Command name and start of every process seen, refreshed by each collection that
     // reads it, so that listing the processes reads only those that are new.
     struct Known {
         std::string comm;
         std::uint64_t startTime = 0;
     };
-    std::map<int, Known> known_;
+    std::unordered_map<int, Known> known_;
+    // The pid listing of the last process enumeration, which the next collection takes if it
+    // follows within kListingReuse.
+    static constexpr std::chrono::milliseconds kListingReuse{100};
+    std::vector<int> listing_;
+    bool listingTaken_ = false;
+    std::chrono::steady_clock::duration listingAt_{};
     // The stat files of the processes, kept open between collections.
     procfs::ProcfsStatFiles statFiles_;
     int ioAccounting_ = -1;  // unknown, 0, 1
