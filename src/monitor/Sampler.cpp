@@ -56,6 +56,9 @@ std::vector<std::pair<std::string, std::int64_t>> Sampler::lastTop10() const {
 
 int Sampler::sampleCycle(std::stop_token stop) {
     if (d_.threads.stopRequested()) {
+        // The Top 10 counters kept for this cycle go before the next connection starts.
+        releaseTop10(kept_);
+        last_.usable = false;
         d_.threads.setSamplerRunning(false);
         return -1;
     }
