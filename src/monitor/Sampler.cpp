@@ -6,6 +6,8 @@
 #include "monitor/ConnectionControl.h"
 #include "monitor/ConnectionCounters.h"
 #include "monitor/CounterPaths.h"
+#include "monitor/CulpritCollector.h"
+#include "monitor/CulpritCounters.h"
 #include "monitor/MonitorMessages.h"
 #include "monitor/MonitorState.h"
 #include "monitor/MonitorThreads.h"
@@ -23,7 +25,7 @@ using perf::Status;
 namespace {
 
 bool isSkippedProcess(const std::string& name) {
-    return name.find("Total") != std::string::npos || name.find("Idle") != std::string::npos;
+    return isAggregateProcess(name);
 }
 
 // By value, descending. This exchange order is also what fixes the order of equal values.
@@ -61,6 +63,7 @@ int Sampler::sampleCycle(std::stop_token stop) {
         d_.state.advanceTotals();
         return 0;
     }
+    d_.state.connectionNumber.fetch_add(1);  // the host is lost
     d_.view.showStatus(m::kNotConnected);
     d_.control.clearDisplay();
     d_.threads.setSamplerRunning(false);
@@ -70,7 +73,8 @@ int Sampler::sampleCycle(std::stop_token stop) {
 int Sampler::collectSample(std::stop_token stop) {
     const bool withTop10 = wantsTop10();
     TopProcessList list;
-    if (withTop10 && !setUpTop10(list)) {
+    CulpritCounters culprits(d_.source, d_.paths);
+    if (withTop10 && !setUpTop10(list, culprits)) {
         return -1;
     }
     if (!collectQueryData()) {
@@ -86,7 +90,7 @@ int Sampler::collectSample(std::stop_token stop) {
     if (withTop10) {
         readTop10(list);
     }
-    if (!readValues(d_.counters.copy())) {
+    if (!readValues(d_.counters.copy(), culprits.read())) {
         return -1;
     }
     if (!d_.threads.stopRequested()) {
@@ -125,7 +129,7 @@ bool Sampler::waitStopped(std::stop_token stop) {
     return false;
 }
 
-bool Sampler::setUpTop10(TopProcessList& list) {
+bool Sampler::setUpTop10(TopProcessList& list, CulpritCounters& culprits) {
     const std::string machine = d_.state.hostAddress();
     d_.source.enumObjects(machine);
     std::vector<std::string> instances;
@@ -154,6 +158,13 @@ bool Sampler::setUpTop10(TopProcessList& list) {
         list.handles.push_back(handle);
     }
     list.values.assign(list.names.size(), 0);
+    // While rules are evaluated, the same reading gives the heaviest processes of each
+    // culprit metric, so a firing names them without a collection of its own. Where they
+    // cannot be added, a firing reads them itself.
+    if (d_.settings.rules.rulesActive.load() == 1) {
+        culprits.add(query, machine, list.names,
+                     std::vector<CulpritMetric>(kCulpritMetrics.begin(), kCulpritMetrics.end()));
+    }
     return true;
 }
 
@@ -187,7 +198,7 @@ std::int64_t Sampler::readOrZero(perf::CounterHandle handle) {
 }
 
 // Only the processor load is checked: it is how a lost host shows itself here.
-bool Sampler::readValues(const CounterSet& c) {
+bool Sampler::readValues(const CounterSet& c, ProcessReadings readings) {
     const std::int64_t uptimeSeconds = readOrZero(c.uptime);
     d_.state.sampleUpdating = 1;
     ResourceSample s;
@@ -210,6 +221,7 @@ bool Sampler::readValues(const CounterSet& c) {
         s.netReceive = readOrZero(c.netReceive) / 1024;
         s.netSend = readOrZero(c.netSend) / 1024;
     }
+    d_.state.setProcessReadings(std::move(readings));
     d_.state.setCurrent(s);
     d_.state.addToTotals(s);
     d_.state.sampleUpdating = 0;

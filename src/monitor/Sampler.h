@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "monitor/CounterSet.h"
+#include "monitor/Culprits.h"
 
 namespace velkaro {
 
@@ -18,6 +19,7 @@ class Clock;
 class ConnectionControl;
 class ConnectionCounters;
 class CounterPaths;
+class CulpritCounters;
 class MonitorState;
 class MonitorThreads;
 class MonitorView;
@@ -59,10 +61,10 @@ private:
     [[nodiscard]] bool wantsTop10() const;
     bool collectQueryData();
     bool waitStopped(std::stop_token stop);
-    bool setUpTop10(TopProcessList& list);
+    bool setUpTop10(TopProcessList& list, CulpritCounters& culprits);
     void releaseTop10(TopProcessList& list);
     void readTop10(TopProcessList& list);
-    bool readValues(const CounterSet& counters);
+    bool readValues(const CounterSet& counters, ProcessReadings readings);
     std::int64_t readOrZero(perf::CounterHandle handle);
     void presentSample(bool withTop10, const TopProcessList& list);
     void runReportCheck();
