@@ -162,6 +162,29 @@ TEST_P(CulpritsTest, AHostWithoutProcessDataSaysSo) {
     EXPECT_EQ(firstMailBody(), std::string("web1:\r\n") + kNoProcessData);
 }
 
+// The collection's second reading waits on the clock; a stop wakes it at once, before any
+// time has passed, and no mail goes out.
+using CulpritsOwnCollectionTest = CulpritsTest;
+
+TEST_F(CulpritsOwnCollectionTest, AStopEndsItWithoutWaitingForItsSecondReading) {
+    settings_.statistics.top10Active = 0;
+    scriptProcesses(source_.host("10.0.0.7").standard());
+    engine_.startConnection("web1");
+    evaluator_.start();
+    ASSERT_TRUE(test::driveUntil(clock_, [&] {
+        view_.runPosted();
+        return source_.openQueries().size() == 2;  // the sample's and the collection's own
+    }));
+    // Parked now: the monitoring and evaluator threads and the collection.
+    ASSERT_TRUE(clock_.waitForParked(3));
+    const auto parkedAt = clock_.steadyNow();
+    dispatcher_.stopAll();
+    EXPECT_EQ(clock_.steadyNow(), parkedAt);
+    std::lock_guard lock(mutex_);
+    EXPECT_TRUE(bodies_.empty());
+    EXPECT_TRUE(known_.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Top10, CulpritsTest, testing::Values(1u, 0u),
                          [](const testing::TestParamInfo<std::uint32_t>& info) {
                              return info.param == 1 ? std::string("On") : std::string("Off");
