@@ -68,8 +68,9 @@ public:
 };
 
 struct Fixture {
-    explicit Fixture(bool top10) {
+    Fixture(bool top10, bool rules) {
         settings.statistics.top10Active = top10 ? 1 : 0;
+        settings.rules.rulesActive = rules ? 1 : 0;
         settings.statistics.queryInterval = 1;
         store.setReadOnly(true);
     }
@@ -89,8 +90,9 @@ struct Fixture {
 
 // The engine samples back to back on its own thread (the clock never waits); each
 // iteration is one presented sample, collections, reads and presentation included.
-void sampleCycle(benchmark::State& st, bool top10) {
-    Fixture f(top10);
+// With rules active the Top 10's reading also takes each process's three culprit figures.
+void sampleCycle(benchmark::State& st, bool top10, bool rules = false) {
+    Fixture f(top10, rules);
     f.resolver.add("localhost", "127.0.0.1");
     f.engine.startConnection("localhost");
     std::uint64_t seen = 0;
@@ -112,8 +114,14 @@ void BM_SampleCycleWithTop10(benchmark::State& st) {
     sampleCycle(st, true);
 }
 
+// The peer of the one above: the same Top 10 with the culprits of a firing read beside it.
+void BM_SampleCycleWithTop10AndCulprits(benchmark::State& st) {
+    sampleCycle(st, true, true);
+}
+
 BENCHMARK(BM_SampleCycle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleCycleWithTop10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleCycleWithTop10AndCulprits)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velkaro

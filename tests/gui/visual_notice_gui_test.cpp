@@ -188,7 +188,7 @@ TEST_F(VisualNoticeGui, ClosingTheProgramReleasesANoticeWaitingForItsDialog) {
 
 // Below the Resource group, in a fixed-width font so that the values line up; without a
 // reading of its own sample the group says why it is empty.
-TEST(ResourceTriggeredProcesses, TheHeaviestProcessesStandInTheirOwnGroupBelowTheResource) {
+TEST_F(VisualNoticeGui, TheHeaviestProcessesStandInTheirOwnGroupBelowTheResource) {
     RuleEntry notice;
     notice.firedName = "CPU Load (%)";
     notice.culprits.origin = Culprits::Origin::Listed;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "base/AppSettings.h"
@@ -83,11 +84,33 @@ protected:
         engine_.stop();
     }
 
+    // The log, the window's status lines and the messages, for a failure's report.
+    std::string whatHappened() {
+        std::string text = test::readFile(dir_ / "events.log");
+        for (const std::string& s : view_.statuses()) {
+            text += "status: " + s + "\n";
+        }
+        for (const std::string& s : prompt_.shown()) {
+            text += "message: " + s + "\n";
+        }
+        return text;
+    }
+
+    // Moves the clock only while both the monitoring thread and the evaluator sleep on it:
+    // a sample of every process of this machine takes real time under the sanitizers, and
+    // fake time must not race ahead of it.
     bool driveUntilStored(int count) {
-        return test::driveUntil(clock_, [&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (sink_.stored() < count) {
             view_.runPosted();
-            return sink_.stored() >= count;
-        });
+            if (std::chrono::steady_clock::now() > limit) {
+                return false;
+            }
+            if (clock_.waitForParked(2, std::chrono::milliseconds(20))) {
+                clock_.advance(std::chrono::milliseconds(100));
+            }
+        }
+        return true;
     }
 
     test::SmtpSink sink_;
@@ -128,9 +151,9 @@ TEST_F(CulpritRecoveryMailTest, AMemoryRuleMailsItsHeaviestProcessAndThenItsReco
 
     // Committed memory is always above 0 MB: the rule fires on its second pass.
     rules_.writeRules({memoryRule(0)});
-    engine_.startConnection("thismachine");
     evaluator_.start();
-    ASSERT_TRUE(driveUntilStored(1));
+    engine_.startConnection("thismachine");
+    ASSERT_TRUE(driveUntilStored(1)) << whatHappened();
 
     const nlohmann::json fired = test::readWithPythonEmail(sink_.message(0));
     EXPECT_EQ(fired["subject"], "Memory Used (MB) on thismachine");
@@ -154,7 +177,7 @@ TEST_F(CulpritRecoveryMailTest, AMemoryRuleMailsItsHeaviestProcessAndThenItsReco
     // rule's exceed time, and the recovery is mailed with the same templates.
     rules_.writeRules({memoryRule(0xFFFFFFFFu)});
     evaluator_.requestReload();
-    ASSERT_TRUE(driveUntilStored(2));
+    ASSERT_TRUE(driveUntilStored(2)) << whatHappened();
     const nlohmann::json resolved = test::readWithPythonEmail(sink_.message(1));
     EXPECT_EQ(resolved["subject"], "Resolved: Memory Used (MB) on thismachine");
     EXPECT_EQ(sink_.envelope(1)["rcpt_tos"], nlohmann::json::array({"ops@example.org"}));

@@ -148,8 +148,9 @@ TEST_P(CulpritsTest, TheMailNamesTheFiveHeaviestProcessesOfTheFiredResourceInOrd
     settings_.statistics.top10Active = GetParam();
     scriptProcesses(source_.host("10.0.0.7").standard());
     EXPECT_EQ(firstMailBody(), "web1:\r\n" + kHeaviestFive);
+    // Told once a firing (the rule goes on firing while the mail is on its way).
     const std::vector<Culprits> told = known();
-    ASSERT_EQ(told.size(), 1u);
+    ASSERT_FALSE(told.empty());
     EXPECT_EQ(told[0].origin, Culprits::Origin::Listed);
     EXPECT_EQ(told[0].metric, CulpritMetric::WorkingSet);
     ASSERT_EQ(told[0].processes.size(), 5u);
