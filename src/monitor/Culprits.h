@@ -26,6 +26,10 @@ std::int64_t scaledValue(CulpritMetric metric, std::int64_t raw);
 // The unit shown after a value: "%", "kB", "kB/s".
 const char* unitOf(CulpritMetric metric);
 
+constexpr std::uint32_t bitOf(CulpritMetric metric) {
+    return 1u << static_cast<std::uint32_t>(metric);
+}
+
 struct ProcessFigure {
     std::string name;
     std::int64_t value = 0;

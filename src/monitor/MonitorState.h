@@ -39,6 +39,9 @@ public:
     // list is switched off), so a watcher can tell a reconnection to the same host from
     // the same connection going on.
     std::atomic<std::uint32_t> connectionNumber{0};
+    // The culprit figures the rules may ask for (a bit per CulpritMetric): the sampler reads
+    // only these beside the Top 10, since each costs a read per process.
+    std::atomic<std::uint32_t> culpritMetricsWanted{0};
 
     void setHost(std::string name, std::string address);
     [[nodiscard]] std::string hostName() const;

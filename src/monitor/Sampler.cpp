@@ -159,11 +159,19 @@ bool Sampler::setUpTop10(TopProcessList& list, CulpritCounters& culprits) {
     }
     list.values.assign(list.names.size(), 0);
     // While rules are evaluated, the same reading gives the heaviest processes of each
-    // culprit metric, so a firing names them without a collection of its own. Where they
-    // cannot be added, a firing reads them itself.
+    // culprit metric a rule watching this host may need, so a firing names them without a
+    // collection of its own. Where they cannot be added, a firing reads them itself.
     if (d_.settings.rules.rulesActive.load() == 1) {
-        culprits.add(query, machine, list.names,
-                     std::vector<CulpritMetric>(kCulpritMetrics.begin(), kCulpritMetrics.end()));
+        const std::uint32_t wanted = d_.state.culpritMetricsWanted.load();
+        std::vector<CulpritMetric> metrics;
+        for (CulpritMetric m : kCulpritMetrics) {
+            if ((wanted & bitOf(m)) != 0) {
+                metrics.push_back(m);
+            }
+        }
+        if (!metrics.empty()) {
+            culprits.add(query, machine, list.names, metrics);
+        }
     }
     return true;
 }

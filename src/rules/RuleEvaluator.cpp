@@ -34,6 +34,18 @@ bool watches(const RuleEntry& rule, ResourceGroup group) {
     return false;
 }
 
+// The culprit figures a firing of the rule may name; the sampler reads them with the Top 10.
+std::uint32_t culpritMetricsOf(const RuleEntry& rule) {
+    std::uint32_t bits = 0;
+    for (ResourceGroup group :
+         {ResourceGroup::Cpu, ResourceGroup::Memory, ResourceGroup::Disk, ResourceGroup::Network}) {
+        if (watches(rule, group)) {
+            bits |= bitOf(culpritMetricFor(group));
+        }
+    }
+    return bits;
+}
+
 }  // namespace
 
 RuleEvaluator::RuleEvaluator(Deps deps)
@@ -156,6 +168,7 @@ RuleEvaluator::Step RuleEvaluator::evaluate(std::size_t i) {
 
 RecoveryWatch::Seen RuleEvaluator::checkCondition(RuleEntry& rule) {
     const std::int64_t now = nowSeconds();
+    d_.state.culpritMetricsWanted.fetch_or(culpritMetricsOf(rule));
     if (d_.state.sampleUpdating.load() == 0) {
         auto [sample, readings] = d_.state.currentWithReadings();
         readings_ = std::move(readings);
