@@ -71,6 +71,10 @@ struct Fixture {
     Fixture(bool top10, bool rules) {
         settings.statistics.top10Active = top10 ? 1 : 0;
         settings.rules.rulesActive = rules ? 1 : 0;
+        // As a rule on each of the four groups asks of the sampler.
+        for (CulpritMetric m : kCulpritMetrics) {
+            state.culpritMetricsWanted.fetch_or(rules ? bitOf(m) : 0);
+        }
         settings.statistics.queryInterval = 1;
         store.setReadOnly(true);
     }
@@ -90,7 +94,8 @@ struct Fixture {
 
 // The engine samples back to back on its own thread (the clock never waits); each
 // iteration is one presented sample, collections, reads and presentation included.
-// With rules active the Top 10's reading also takes each process's three culprit figures.
+// With rules active on every group the Top 10's reading also takes each process's three
+// culprit figures.
 void sampleCycle(benchmark::State& st, bool top10, bool rules = false) {
     Fixture f(top10, rules);
     f.resolver.add("localhost", "127.0.0.1");
