@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "monitor/MonitorState.h"
@@ -40,11 +41,13 @@ protected:
         std::lock_guard lock(mutex_);
         return sent_;
     }
+    // In sorted order: each mail goes out on a thread of its own.
     std::vector<std::string> subjects() {
         std::vector<std::string> result;
         for (const SentMail& m : sent()) {
             result.push_back(m.subject);
         }
+        std::sort(result.begin(), result.end());
         return result;
     }
 
