@@ -77,8 +77,13 @@ public:
 };
 
 struct Fixture {
-    explicit Fixture(bool top10) {
+    Fixture(bool top10, bool rules) {
         settings.statistics.top10Active = top10 ? 1 : 0;
+        settings.rules.rulesActive = rules ? 1 : 0;
+        // As a rule on each of the four groups asks of the sampler.
+        for (CulpritMetric m : kCulpritMetrics) {
+            state.culpritMetricsWanted.fetch_or(rules ? bitOf(m) : 0);
+        }
         settings.statistics.queryInterval = 1;
         store.setReadOnly(true);
     }
@@ -98,8 +103,10 @@ struct Fixture {
 
 // The engine samples back to back on its own thread (the clock never waits); each
 // iteration is one presented sample, collections, reads and presentation included.
-void sampleCycle(benchmark::State& st, bool top10) {
-    Fixture f(top10);
+// With rules active on every group the Top 10's reading also takes each process's three
+// culprit figures.
+void sampleCycle(benchmark::State& st, bool top10, bool rules = false) {
+    Fixture f(top10, rules);
     f.resolver.add("localhost", "127.0.0.1");
     f.engine.startConnection("localhost");
     std::uint64_t seen = 0;
@@ -145,8 +152,16 @@ void BM_PreadEveryStat(benchmark::State& st) {
     st.counters["processes"] = static_cast<double>(fds.size());
 }
 
+// The peer of the one above: the same Top 10 with the culprits of a firing read beside it.
+void BM_SampleCycleWithTop10AndCulprits(benchmark::State& st) {
+    sampleCycle(st, true, true);
+}
+
 BENCHMARK(BM_SampleCycle)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SampleCycleWithTop10)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SampleCycleWithTop10AndCulprits)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_PreadEveryStat)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "hosts/HostListStore.h"
 #include "hosts/HostRoundRobin.h"
 #include "hosts/RoundRobinOwner.h"
+#include "monitor/CulpritCollector.h"
 #include "notify/NoticeRunners.h"
 #include "notify/NotificationDispatcher.h"
 #include "rules/RuleEvaluator.h"
@@ -20,6 +23,9 @@ class MonitorEngine;
 class MonitorState;
 class MonitorView;
 class RegistryStore;
+namespace perf {
+class Source;
+}
 namespace net {
 class Resolver;
 }
@@ -42,6 +48,11 @@ public:
         MonitorView& view;
         VisualNotifier& visual;
         AudioNotifier& audio;
+        // Where a firing reads its heaviest processes when its sample did not; null: not read.
+        perf::Source* source = nullptr;
+        // Told of each firing's heaviest processes once they are known (the command line
+        // prints them after the Condition line).
+        std::function<void(const RuleEntry& notice)> culpritsKnown = {};
     };
 
     explicit Watchman(Deps deps);
@@ -61,12 +72,14 @@ public:
     void requestRulesReload() { evaluator_.requestReload(); }
 
 private:
+    std::function<Culprits(const std::string&, CulpritMetric, std::stop_token)> collectCulprits();
     void postRoundRobin(RoundRobinMessage kind, int seconds,
                         const std::string& currentText) override;
 
     Deps d_;
     HostListStore hosts_;
     RuleStore rules_;
+    std::optional<CulpritCollector> culprits_;
     NotificationDispatcher dispatcher_;
     RuleEvaluator evaluator_;
     HostRoundRobin robin_;

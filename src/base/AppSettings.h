@@ -98,6 +98,7 @@ struct HostsSettings {  // Settings\Hosts (the values start-up loads)
 
 struct RulesSettings {  // Settings\Rules
     SettingWord rulesActive;
+    SettingWord recoveryNotice;
 };
 
 class AppSettings {

@@ -215,6 +215,9 @@ constexpr std::array<SettingEntry, kSettingCount> kTable = {
 
     word<InGroup<&A::rules, &RulesSettings::rulesActive>>(
         S::RulesActive, kRules, "RulesActive", 0, kSwitch),
+    // 1: a rule that fired says when its resources are back below their triggers.
+    word<InGroup<&A::rules, &RulesSettings::recoveryNotice>>(
+        S::RecoveryNotice, kRules, "RecoveryNotice", 0, kSwitch),
 };
 // clang-format on
 

@@ -85,9 +85,11 @@ enum class SettingId {
     HostListInterval,
     // Settings\Rules
     RulesActive,
+    RecoveryNotice,
 };
 
-inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingId::RulesActive) + 1;
+inline constexpr std::size_t kSettingCount =
+    static_cast<std::size_t>(SettingId::RecoveryNotice) + 1;
 
 // The numbers a stored word may hold. Outside them it behaves as its default wherever it
 // paces a loop, divides a rate or indexes a list; pages refuse such a number.

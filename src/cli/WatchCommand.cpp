@@ -25,6 +25,7 @@
 #include "cli/Commands.h"
 #include "cli/SampleFormat.h"
 #include "notify/AudioNotice.h"
+#include "notify/CulpritText.h"
 #include "notify/NoticeRunners.h"
 #include "platform/sound/PulsePlayer.h"
 #include "platform/time/ThreadStop.h"
@@ -60,6 +61,18 @@ public:
 private:
     std::mutex mutex_;
 };
+
+// Each line begins with two blanks.
+std::string indentedLines(const std::string& text) {
+    std::string indented = "  ";
+    for (char c : text) {
+        indented.push_back(c);
+        if (c == '\n') {
+            indented += "  ";
+        }
+    }
+    return indented;
+}
 
 // SIGINT and SIGTERM, blocked in every thread of the process and taken by one of its own,
 // which asks the command to stop.
@@ -151,8 +164,16 @@ int runWatch(const Context& context, const WatchOptions& options) {
     sound::PulsePlayer player;
     AudioNotice audio(
         {player, cli.state, [&settings = cli.settings] { return audioPatternFrom(settings); }});
+    LinePrinter printer;
+    // The heaviest processes of a firing, indented below its Condition line.
+    const auto printCulprits = [&printer](const RuleEntry& notice) {
+        const std::string lines = culpritLines(notice.culprits);
+        if (!lines.empty()) {
+            printer.print(indentedLines(lines));
+        }
+    };
     Watchman watchman({cli.clock, *cli.store, cli.settings, cli.resolver, cli.state, *cli.log,
-                       *cli.engine, cli.view, visual, audio});
+                       *cli.engine, cli.view, visual, audio, &cli.sources->router, printCulprits});
     const bool useHostList =
         options.host.empty() && watchman.hosts().readSettings().hostListActive == 1;
     if (options.host.empty() && !useHostList) {
@@ -163,7 +184,6 @@ int runWatch(const Context& context, const WatchOptions& options) {
     ReportWriter report(cli.settings, cli.clock, &cli.prompt, reportMinute());
     runReportChecks(*cli.engine, cli.state, report);
 
-    LinePrinter printer;
     const int observer = cli.log->subscribe(
         [&printer](const LoggedEvent& event) { printer.print(EventLog::lineFor(event)); });
     cli.engine->setChosenInstances(options.instances.names());

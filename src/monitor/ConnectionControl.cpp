@@ -98,6 +98,7 @@ void ConnectionControl::hostListChanged(bool before, bool after) {
     d_.log.write(EventCategory::Information, m::kEventHostListOff);
     d_.threads.requestStop();
     d_.state.sampleValid = 0;
+    d_.state.connectionNumber.fetch_add(1);
     clearDisplay();
     d_.view.showStatus(m::kNotConnected);
     d_.view.showHostText("");

@@ -88,6 +88,7 @@ void MonitorEngine::showConnecting() {
     threads_.requestStop();
     d_.state.connectState = ConnectState::Connecting;
     d_.state.sampleValid = 0;
+    d_.state.connectionNumber.fetch_add(1);
     d_.view.setConnectEnabled(false);
     control_.clearDisplay();
     d_.view.showStatus(m::kLookingUp);

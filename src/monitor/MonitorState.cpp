@@ -44,6 +44,16 @@ ResourceSample MonitorState::current() const {
     return current_;
 }
 
+void MonitorState::setProcessReadings(ProcessReadings readings) {
+    std::lock_guard lock(mutex_);
+    readings_ = std::move(readings);
+}
+
+std::pair<ResourceSample, ProcessReadings> MonitorState::currentWithReadings() const {
+    std::lock_guard lock(mutex_);
+    return {current_, readings_};
+}
+
 void MonitorState::resetTotals() {
     std::lock_guard lock(mutex_);
     totals_.reset();

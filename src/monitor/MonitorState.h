@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "base/ResourceModel.h"
+#include "monitor/Culprits.h"
 
 namespace velkaro {
 
@@ -33,6 +35,13 @@ public:
     std::atomic<int> sampleUpdating{0};
     std::atomic<int> hostChanged{0};
     std::atomic<std::int32_t> currentEntryIndex{0};
+    // Advanced whenever the connected host is given up (a new connection begins, the host
+    // list is switched off), so a watcher can tell a reconnection to the same host from
+    // the same connection going on.
+    std::atomic<std::uint32_t> connectionNumber{0};
+    // The culprit figures the rules may ask for (a bit per CulpritMetric): the sampler reads
+    // only these beside the Top 10, since each costs a read per process.
+    std::atomic<std::uint32_t> culpritMetricsWanted{0};
 
     void setHost(std::string name, std::string address);
     [[nodiscard]] std::string hostName() const;
@@ -44,6 +53,12 @@ public:
 
     void setCurrent(const ResourceSample& sample);
     [[nodiscard]] ResourceSample current() const;
+
+    // The per-process figures of the current sample (not read: the Top 10 was off). Set
+    // with the sample's values while sampleUpdating is 1.
+    void setProcessReadings(ProcessReadings readings);
+    // The current values and the per-process figures of the same sample.
+    [[nodiscard]] std::pair<ResourceSample, ProcessReadings> currentWithReadings() const;
 
     void resetTotals();
     // Asks for the averages to start again (the window, after AverageActive changed).
@@ -68,6 +83,7 @@ private:
     std::string bootDate_;
     std::string bootTime_;
     ResourceSample current_;
+    ProcessReadings readings_;
     SampleTotals totals_;
     UptimeParts uptime_;
 };

@@ -8,6 +8,8 @@
 #include "monitor/ConnectionControl.h"
 #include "monitor/ConnectionCounters.h"
 #include "monitor/CounterPaths.h"
+#include "monitor/CulpritCollector.h"
+#include "monitor/CulpritCounters.h"
 #include "monitor/MonitorMessages.h"
 #include "monitor/MonitorState.h"
 #include "monitor/MonitorThreads.h"
@@ -26,7 +28,7 @@ using perf::Status;
 namespace {
 
 bool isSkippedProcess(const std::string& name) {
-    return name.find("Total") != std::string::npos || name.find("Idle") != std::string::npos;
+    return isAggregateProcess(name);
 }
 
 // By value, descending, equal values in the exchange order (names go with their values).
@@ -67,6 +69,7 @@ int Sampler::sampleCycle(std::stop_token stop) {
         d_.state.advanceTotals();
         return 0;
     }
+    d_.state.connectionNumber.fetch_add(1);  // the host is lost
     d_.view.showStatus(m::kNotConnected);
     d_.control.clearDisplay();
     d_.threads.setSamplerRunning(false);
@@ -87,12 +90,20 @@ int Sampler::collectSample(std::stop_token stop) {
 }
 
 int Sampler::collectBoth(std::stop_token stop, bool withTop10, const std::string& indexText) {
-    const bool reuse = canReuse(withTop10, indexText);
+    // Culprit counters are added for one cycle and need both of its collections, so a
+    // cycle that reads them starts afresh.
+    const std::vector<CulpritMetric> culpritMetrics =
+        withTop10 ? wantedCulprits() : std::vector<CulpritMetric>{};
+    const bool reuse = culpritMetrics.empty() && canReuse(withTop10, indexText);
     last_.usable = false;
+    CulpritCounters culprits(d_.source, d_.paths);
     if (!reuse) {
         releaseTop10(kept_);
         if (withTop10 && !setUpTop10(kept_, indexText)) {
             return -1;
+        }
+        if (!culpritMetrics.empty()) {
+            culprits.add(d_.counters.query(), d_.state.hostAddress(), kept_.names, culpritMetrics);
         }
         if (!collectQueryData()) {
             return -1;
@@ -114,7 +125,7 @@ int Sampler::collectBoth(std::stop_token stop, bool withTop10, const std::string
     if (withTop10) {
         shown = readTop10(kept_);
     }
-    if (!readValues(d_.counters.copy())) {
+    if (!readValues(d_.counters.copy(), culprits.read())) {
         last_.usable = false;
         return -1;
     }
@@ -143,6 +154,23 @@ void Sampler::rememberCollection(bool withTop10, const std::string& indexText) {
     last_.countersGeneration = d_.counters.generation();
     last_.withTop10 = withTop10;
     last_.counterIndexText = indexText;
+}
+
+// While rules are evaluated, the Top 10's reading also gives the heaviest processes of each
+// culprit metric a rule watching this host may need, so a firing names them without a
+// collection of its own. Where they cannot be added, a firing reads them itself.
+std::vector<CulpritMetric> Sampler::wantedCulprits() const {
+    std::vector<CulpritMetric> metrics;
+    if (d_.settings.rules.rulesActive.load() != 1) {
+        return metrics;
+    }
+    const std::uint32_t wanted = d_.state.culpritMetricsWanted.load();
+    for (CulpritMetric m : kCulpritMetrics) {
+        if ((wanted & bitOf(m)) != 0) {
+            metrics.push_back(m);
+        }
+    }
+    return metrics;
 }
 
 // No Top 10 while the window is hidden in the tray with Top10MinDis, to spare the host.
@@ -297,7 +325,7 @@ std::int64_t Sampler::readOrZero(perf::CounterHandle handle) {
 }
 
 // Only the processor load is checked: it is how a lost host shows itself here.
-bool Sampler::readValues(const CounterSet& c) {
+bool Sampler::readValues(const CounterSet& c, ProcessReadings readings) {
     const std::int64_t uptimeSeconds = readOrZero(c.uptime);
     d_.state.sampleUpdating = 1;
     ResourceSample s;
@@ -320,6 +348,7 @@ bool Sampler::readValues(const CounterSet& c) {
         s.netReceive = readOrZero(c.netReceive) / 1024;
         s.netSend = readOrZero(c.netSend) / 1024;
     }
+    d_.state.setProcessReadings(std::move(readings));
     d_.state.setCurrent(s);
     d_.state.addToTotals(s);
     d_.state.sampleUpdating = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "monitor/CounterSet.h"
+#include "monitor/Culprits.h"
 
 namespace velkaro {
 
@@ -19,6 +20,7 @@ class Clock;
 class ConnectionControl;
 class ConnectionCounters;
 class CounterPaths;
+class CulpritCounters;
 class MonitorState;
 class MonitorThreads;
 class MonitorView;
@@ -77,12 +79,13 @@ private:
     void rememberCollection(bool withTop10, const std::string& indexText);
     bool collectQueryData();
     bool waitStopped(std::stop_token stop);
+    [[nodiscard]] std::vector<CulpritMetric> wantedCulprits() const;
     bool listProcesses(std::vector<std::string>& names);
     bool setUpTop10(TopProcessList& list, const std::string& indexText);
     bool refreshTop10(TopProcessList& list);
     void releaseTop10(TopProcessList& list);
     [[nodiscard]] TopProcessList readTop10(const TopProcessList& list);
-    bool readValues(const CounterSet& counters);
+    bool readValues(const CounterSet& counters, ProcessReadings readings);
     std::int64_t readOrZero(perf::CounterHandle handle);
     void presentSample(bool withTop10, const TopProcessList& list);
     void runReportCheck();

@@ -54,6 +54,10 @@ void NotificationDispatcher::dispatch(const RuleEntry& notice) {
                     &audioBusy);
     }
 
+    if (notice.culprits.origin != Culprits::Origin::Pending && d_.culpritsKnown) {
+        d_.culpritsKnown(notice);
+    }
+
     bool sendNow = false;
     {
         std::lock_guard lock(lastMutex_);
@@ -68,9 +72,29 @@ void NotificationDispatcher::dispatch(const RuleEntry& notice) {
     if (sendNow) {
         d_.log.write(EventCategory::Action, "Email notification to %s for %s (%s)",
                      {notice.EmailAddress, host, address});
-        startWorker([this, notice,
-                     address](const std::stop_token& stop) { sendEmail(notice, address, stop); },
+        startWorker([this, notice, address](
+                        const std::stop_token& stop) { sendEmail(notice, address, "", stop); },
                     nullptr);
+    }
+}
+
+void NotificationDispatcher::recovered(const RuleEntry& notice) {
+    workers_.reap();
+    const std::string address = d_.state.hostAddress();
+    forgetEmailed(address);
+    if (notice.ActionEmail == 1) {
+        startWorker(
+            [this, notice, address](const std::stop_token& stop) {
+                sendEmail(notice, address, kResolvedPrefix, stop);
+            },
+            nullptr);
+    }
+}
+
+void NotificationDispatcher::forgetEmailed(const std::string& address) {
+    std::lock_guard lock(lastMutex_);
+    if (lastEmailed_ == address) {
+        lastEmailed_.clear();
     }
 }
 
@@ -84,10 +108,21 @@ std::string NotificationDispatcher::substituteTags(std::string_view text,
     return velkaro::substituteTags(text, notice, values);
 }
 
-void NotificationDispatcher::sendEmail(const RuleEntry& notice, const std::string& address,
+void NotificationDispatcher::sendEmail(RuleEntry notice, const std::string& address,
+                                       const std::string& subjectPrefix,
                                        const std::stop_token& stop) {
+    if (notice.culprits.origin == Culprits::Origin::Pending && d_.collectCulprits) {
+        const CulpritMetric metric = notice.culprits.metric;
+        notice.culprits = d_.collectCulprits(address, metric, stop);
+        if (stop.stop_requested()) {
+            return;
+        }
+        if (d_.culpritsKnown) {
+            d_.culpritsKnown(notice);
+        }
+    }
     const NoticeSettings settings = d_.settings();
-    const std::string subject = substituteTags(settings.subject, notice);
+    const std::string subject = subjectPrefix + substituteTags(settings.subject, notice);
     const std::string body = substituteTags(settings.body, notice);
     const mail::MailResult result =
         d_.send(settings.server, notice.EmailAddress, subject, body, d_.timeouts, stop);
@@ -98,10 +133,7 @@ void NotificationDispatcher::sendEmail(const RuleEntry& notice, const std::strin
     // the next firing for it tries again.
     d_.log.write(EventCategory::Problem, "Email notification to %s failed at %s: %s",
                  {notice.EmailAddress, result.failure.step, result.failure.reply});
-    std::lock_guard lock(lastMutex_);
-    if (lastEmailed_ == address) {
-        lastEmailed_.clear();
-    }
+    forgetEmailed(address);
 }
 
 void NotificationDispatcher::waitIdle() {

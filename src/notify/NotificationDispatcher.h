@@ -38,7 +38,19 @@ public:
         std::function<NoticeSettings()> settings;  // read when an e-mail is sent
         MailSender send = &mail::sendNotificationMail;
         mail::SmtpTimeouts timeouts = {};
+        // Reads the heaviest processes of a host when the firing sample did not (the Top 10
+        // was off); run on the notice's e-mail thread. Without it they stay unread.
+        std::function<Culprits(const std::string& address, CulpritMetric metric,
+                               std::stop_token stop)>
+            collectCulprits = {};
+        // Told of each firing's culprits once they are known: at dispatch when they came
+        // with the sample, else on the e-mail thread after their own collection.
+        std::function<void(const RuleEntry& notice)> culpritsKnown = {};
     };
+
+    // The subject of the mail that says a rule's resources are back below their triggers
+    // begins with this.
+    static constexpr const char* kResolvedPrefix = "Resolved: ";
 
     explicit NotificationDispatcher(Deps deps);
     ~NotificationDispatcher() override;  // waits for every notice thread
@@ -47,6 +59,10 @@ public:
 
     // Called on the evaluator's thread; each action gets its own copy of `notice`.
     void dispatch(const RuleEntry& notice) override;
+    // A rule that fired is back below its triggers: the host may be mailed again, and a
+    // rule with an e-mail action sends one "Resolved: " mail, on a thread of its own and
+    // never skipped as busy.
+    void recovered(const RuleEntry& notice) override;
 
     // The tags of `text` replaced with the values of `notice` and of the monitor now.
     [[nodiscard]] std::string substituteTags(std::string_view text, const RuleEntry& notice) const;
@@ -63,8 +79,9 @@ public:
 
 private:
     void startWorker(std::function<void(std::stop_token)> work, std::atomic<int>* busy);
-    void sendEmail(const RuleEntry& notice, const std::string& address,
+    void sendEmail(RuleEntry notice, const std::string& address, const std::string& subjectPrefix,
                    const std::stop_token& stop);
+    void forgetEmailed(const std::string& address);
 
     Deps d_;
     mutable std::mutex lastMutex_;  // the e-mail thread forgets a host whose mail failed

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "notify/CulpritText.h"
+
 namespace velkaro {
 namespace {
 
@@ -72,6 +74,8 @@ std::string substituteTags(std::string_view text, const RuleEntry& notice,
     for (const auto& [tag, value] : table) {
         replaceAll(result, tag, value);
     }
+    // Last, so that a process named like a tag stays as it is named.
+    replaceAll(result, kTopProcsTag, culpritLines(notice.culprits, "\r\n"));
     return result;
 }
 

@@ -21,6 +21,9 @@ struct TagValues {
     ResourceSample current;              // the latest sample
 };
 
+// The heaviest processes of the fired resource, one a line.
+inline constexpr std::string_view kTopProcsTag = "#TOPPROCS#";
+
 // Replaces the #...# tags in `text`, one tag after another in a fixed order, each at every
 // occurrence from left to right. A value put in for a tag is not searched again for that tag;
 // unknown tags stay as typed; tags match exactly, with regard to case.

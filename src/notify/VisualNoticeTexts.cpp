@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "monitor/MonitorState.h"
+#include "notify/CulpritText.h"
 #include "platform/text/Utf8Cut.h"
 
 namespace velkaro {
@@ -26,6 +27,9 @@ VisualNoticeTexts visualNoticeTexts(const MonitorSnapshot& now, const RuleEntry&
     d.resource = notice.firedName;
     d.currentValue = std::to_string(notice.firedValue);
     d.triggerValue = std::to_string(notice.firedTrigger);
+    d.processes = notice.culprits.origin == Culprits::Origin::Pending
+                      ? std::string(kProcessesNotRead)
+                      : culpritLines(notice.culprits);
     return texts;
 }
 

@@ -23,7 +23,12 @@ struct TriggeredDetails {
     std::string resource;
     std::string currentValue;
     std::string triggerValue;
+    std::string processes;  // the heaviest processes, one a line
 };
+
+// What the "Processes" group shows when the firing sample read no process (the Top 10 was
+// off): they are read for the e-mail only.
+inline constexpr const char* kProcessesNotRead = "(not read: the Top 10 was off)";
 
 // Every text of one visual notice, taken once as it starts.
 struct VisualNoticeTexts {

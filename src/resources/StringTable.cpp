@@ -285,6 +285,11 @@ constexpr std::array kStrings = {
     Entry{2404,
           "Click here for an explanation on which tags that will be posted to the "
           "CGI-script."},
+    // Alerts beyond the Parts
+    Entry{2500,
+          "This will give notice when the triggered resources of a rule have stayed at or "
+          "below their triggers for the rule's exceed time. Rules with an email action send "
+          "an email with the subject starting with 'Resolved: '."},
     Entry{57344, "Velkaro"},
     Entry{57678,
           "The 'Remote Registry Service' is not running on this machine!\n\nPlease start this "

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "monitor/Culprits.h"
 #include "rules/TriggerSet.h"
 
 namespace velkaro {
@@ -29,6 +30,7 @@ struct RuleEntry {
     std::string firedName;
     std::uint32_t firedValue = 0;
     std::uint32_t firedTrigger = 0;
+    Culprits culprits;  // the heaviest processes when it fired
 
     friend bool operator==(const RuleEntry&, const RuleEntry&) = default;
 };

@@ -34,9 +34,22 @@ bool watches(const RuleEntry& rule, ResourceGroup group) {
     return false;
 }
 
+// The culprit figures a firing of the rule may name; the sampler reads them with the Top 10.
+std::uint32_t culpritMetricsOf(const RuleEntry& rule) {
+    std::uint32_t bits = 0;
+    for (ResourceGroup group :
+         {ResourceGroup::Cpu, ResourceGroup::Memory, ResourceGroup::Disk, ResourceGroup::Network}) {
+        if (watches(rule, group)) {
+            bits |= bitOf(culpritMetricFor(group));
+        }
+    }
+    return bits;
+}
+
 }  // namespace
 
-RuleEvaluator::RuleEvaluator(Deps deps) : d_(deps) {}
+RuleEvaluator::RuleEvaluator(Deps deps)
+    : d_(deps), recovery_({deps.log, deps.dispatcher, deps.recoveryNotice}) {}
 
 RuleEvaluator::~RuleEvaluator() {
     stop();
@@ -144,15 +157,21 @@ RuleEvaluator::Step RuleEvaluator::evaluate(std::size_t i) {
     // A listed rule beyond the loaded ones (the list changed without a reload) has no
     // data and never fires.
     if (i < rules_.size()) {
-        checkCondition(rules_[i]);
+        const RecoveryWatch::Seen seen = checkCondition(rules_[i]);
+        recovery_.observe(
+            i, rules_[i], seen,
+            {d_.state.hostName(), d_.state.hostAddress(), d_.state.connectionNumber.load()},
+            nowSeconds());
     }
     return Step::Next;
 }
 
-void RuleEvaluator::checkCondition(RuleEntry& rule) {
+RecoveryWatch::Seen RuleEvaluator::checkCondition(RuleEntry& rule) {
     const std::int64_t now = nowSeconds();
+    d_.state.culpritMetricsWanted.fetch_or(culpritMetricsOf(rule));
     if (d_.state.sampleUpdating.load() == 0) {
-        const ResourceSample sample = d_.state.current();
+        auto [sample, readings] = d_.state.currentWithReadings();
+        readings_ = std::move(readings);
         for (ResourceKind kind : kAllResources) {
             snapshot_[indexOf(kind)] = static_cast<std::uint32_t>(sample.value32(kind));
         }
@@ -167,12 +186,15 @@ void RuleEvaluator::checkCondition(RuleEntry& rule) {
             rule.firedValue = value;
             rule.firedTrigger = rule.triggers[kind];
             if (now - rule.exceedStart > static_cast<std::int64_t>(rule.ExceedValue)) {
+                rule.culprits = culpritsFrom(readings_, groupOf(kind));
                 fire(rule);
+                return RecoveryWatch::Seen::Fired;
             }
-            return;
+            return RecoveryWatch::Seen::Exceeding;
         }
     }
     rule.exceedStart = now;
+    return RecoveryWatch::Seen::Below;
 }
 
 void RuleEvaluator::fire(RuleEntry& rule) {

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "monitor/Culprits.h"
 #include "rules/FiredRuleSink.h"
+#include "rules/RecoveryWatch.h"
 #include "rules/RuleEntry.h"
 
 namespace velkaro {
@@ -35,6 +37,8 @@ public:
         EventLog& log;
         FiredRuleSink& dispatcher;
         const std::atomic<std::uint32_t>& rulesActive;  // RulesActive
+        // RecoveryNotice; null: rules that fired are not watched for their end.
+        const std::atomic<std::uint32_t>* recoveryNotice = nullptr;
     };
 
     explicit RuleEvaluator(Deps deps);
@@ -58,7 +62,7 @@ private:
     void reload();
     void pass();
     Step evaluate(std::size_t i);
-    void checkCondition(RuleEntry& rule);
+    RecoveryWatch::Seen checkCondition(RuleEntry& rule);
     void fire(RuleEntry& rule);
     [[nodiscard]] std::int64_t nowSeconds() const;
     [[nodiscard]] bool active() const { return d_.rulesActive.load() == 1; }
@@ -67,6 +71,8 @@ private:
     std::atomic<int> reloadRequested_{1};
     std::vector<RuleEntry> rules_;  // only the evaluator's thread touches these
     std::array<std::uint32_t, 12> snapshot_{};
+    ProcessReadings readings_;  // the per-process figures of the snapshot's sample
+    RecoveryWatch recovery_;
     std::string resolvedAddress_;
     std::jthread thread_;
 };

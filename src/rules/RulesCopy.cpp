@@ -12,6 +12,7 @@ namespace velkaro {
 RulesCopy RulesCopy::load(const AppSettings& settings, RegistryStore& store) {
     RulesCopy copy;
     copy.rulesActive = settings.rules.rulesActive.load();
+    copy.recoveryNotice = settings.rules.recoveryNotice.load();
     const RuleStore rules(store);
     copy.rules = rules.readRules(rules.readCount());
     return copy;
@@ -41,7 +42,9 @@ void RulesCopy::remove(std::vector<int> rows) {
 
 bool storeRules(const RulesCopy& copy, AppSettings& settings, RegistryStore& store) {
     RegistryBatch batch(store);
-    settings.save(store, SettingWrites().word(SettingId::RulesActive, copy.rulesActive));
+    settings.save(store, SettingWrites()
+                             .word(SettingId::RulesActive, copy.rulesActive)
+                             .word(SettingId::RecoveryNotice, copy.recoveryNotice));
     RuleStore(store).writeRules(copy.rules);
     return batch.finish();
 }

@@ -10,10 +10,11 @@ namespace velkaro {
 class AppSettings;
 class RegistryStore;
 
-// The Rules dialog's working copy: RulesActive and the rules in list order, changed only
-// here until the operator confirms, then stored in one commit.
+// The Rules dialog's working copy: RulesActive, RecoveryNotice and the rules in list order,
+// changed only here until the operator confirms, then stored in one commit.
 struct RulesCopy {
     std::uint32_t rulesActive = 0;
+    std::uint32_t recoveryNotice = 0;
     std::vector<RuleEntry> rules;
 
     // The copy of what is stored: the switch in memory, the rules on file.
@@ -26,8 +27,8 @@ struct RulesCopy {
     void remove(std::vector<int> rows);
 };
 
-// Stores RulesActive (in memory at once) and the rules, as one commit. The evaluator is to
-// read them again afterwards only while rules are active.
+// Stores RulesActive and RecoveryNotice (in memory at once) and the rules, as one commit. The
+// evaluator is to read them again afterwards only while rules are active.
 bool storeRules(const RulesCopy& copy, AppSettings& settings, RegistryStore& store);
 
 }  // namespace velkaro

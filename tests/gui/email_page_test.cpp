@@ -496,7 +496,7 @@ TEST_F(EmailMessageTest, HelpTwiceLeavesOneTagsSheetInFront) {
     };
     const Expected pages[] = {
         {"Host", 8, "#IP#", "IP address of current host"},
-        {"Settings", 12, "#QUERYVAL#", "Interval in seconds between queries (1-60)"},
+        {"Settings", 13, "#QUERYVAL#", "Interval in seconds between queries (1-60)"},
         {"Resources", 12, "#MEMUSED#", "Current memory usage (MB)"}};
     const int dialogs[] = {174, 176, 178};
     ASSERT_EQ(first->tabs()->count(), 3);
@@ -510,6 +510,9 @@ TEST_F(EmailMessageTest, HelpTwiceLeavesOneTagsSheetInFront) {
         EXPECT_EQ(tags->topLevelItem(0)->text(0), pages[i].firstTag);
         EXPECT_EQ(tags->topLevelItem(0)->text(1), pages[i].firstMeaning);
     }
+    // The heaviest processes, beyond the fired resource's own tags.
+    auto* settingsTags = control<QTreeWidget>(first->tabs()->widget(1), res::kEmailTagsList);
+    EXPECT_EQ(settingsTags->topLevelItem(12)->text(0), "#TOPPROCS#");
     first->close();
     ASSERT_TRUE(test::processUntil([&] { return dialog->helpSheet() == nullptr; }));
     help->click();

@@ -124,6 +124,27 @@ TEST_F(RuleDialogsTest, OkWithRulesInactiveStoresThemWithoutAReload) {
     EXPECT_EQ(f.storedRules().size(), 3u);
 }
 
+TEST_F(RuleDialogsTest, TheRecoveryNoticeBoxIsStoredWithTheRulesInOneCommit) {
+    openRules();
+    auto* recovery = control<QCheckBox>(rules.get(), res::kRulesRecoveryNotice);
+    EXPECT_FALSE(recovery->isChecked()) << "off unless the file says otherwise";
+    EXPECT_FALSE(recovery->toolTip().isEmpty());
+    recovery->setChecked(true);
+    const std::uint64_t before = f.store.fileReplaceCount();
+    click(rules.get(), res::kIdOk);
+    EXPECT_EQ(f.store.fileReplaceCount(), before + 1);
+    EXPECT_EQ(f.settings.rules.recoveryNotice.load(), 1u);
+    AppSettings reread;
+    reread.load(f.store);
+    EXPECT_EQ(reread.rules.recoveryNotice.load(), 1u);
+
+    openRules();
+    EXPECT_TRUE(control<QCheckBox>(rules.get(), res::kRulesRecoveryNotice)->isChecked());
+    control<QCheckBox>(rules.get(), res::kRulesRecoveryNotice)->setChecked(false);
+    click(rules.get(), res::kIdCancel);
+    EXPECT_EQ(f.settings.rules.recoveryNotice.load(), 1u) << "Cancel stores nothing";
+}
+
 TEST_F(RuleDialogsTest, EditingARuleWhoseHostHasGoneAsksForAHost) {
     openRules();
     selectRows({1});

@@ -1,11 +1,15 @@
 // The visual notice on real widgets (offscreen): the balloon and the flashing on the tray,
 // the bar's window, place, drawing and end, dialog 217 and what ends it.
+#include <QFontInfo>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
 #include "gui/VisualNoticeFixture.h"
+#include "monitor/MonitorState.h"
 #include "notify/VisualNoticeTexts.h"
+#include "notify/gui/CResourceTriggeredDlg.h"
 #include "resources/ResourceIds.h"
 #include "ui/ControlId.h"
 
@@ -180,6 +184,34 @@ TEST_F(VisualNoticeGui, ClosingTheProgramReleasesANoticeWaitingForItsDialog) {
     // Nothing is shown any more, and nothing waits on the closed screen.
     EXPECT_FALSE(screen->drawBar(255, "late"));
     screen->showTriggeredDialog({}, {});
+}
+
+// Below the Resource group, in a fixed-width font so that the values line up; without a
+// reading of its own sample the group says why it is empty.
+TEST_F(VisualNoticeGui, TheHeaviestProcessesStandInTheirOwnGroupBelowTheResource) {
+    RuleEntry notice;
+    notice.firedName = "CPU Load (%)";
+    notice.culprits.origin = Culprits::Origin::Listed;
+    notice.culprits.metric = CulpritMetric::CpuPercent;
+    notice.culprits.processes = {{"postgres", 71}, {"cc1plus", 9}};
+    const MonitorSnapshot now;
+    CResourceTriggeredDlg dialog(visualNoticeTexts(now, notice).details, nullptr);
+    dialog.show();
+    auto* processes = ui::findControlAs<QLabel>(&dialog, res::kTriggeredProcesses);
+    ASSERT_NE(processes, nullptr);
+    EXPECT_EQ(processes->text(), "postgres  71 %\ncc1plus    9 %");
+    EXPECT_TRUE(QFontInfo(processes->font()).fixedPitch());
+    auto* group = qobject_cast<QGroupBox*>(processes->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), "Processes");
+    auto* resource = ui::findControlAs<QLabel>(&dialog, res::kTriggeredResource);
+    EXPECT_GT(group->y(), resource->parentWidget()->y());
+
+    notice.culprits = {};
+    notice.culprits.origin = Culprits::Origin::Pending;
+    EXPECT_EQ(visualNoticeTexts(now, notice).details.processes, kProcessesNotRead);
+    notice.culprits.origin = Culprits::Origin::Refused;
+    EXPECT_EQ(visualNoticeTexts(now, notice).details.processes, "(no process data from this host)");
 }
 
 }  // namespace

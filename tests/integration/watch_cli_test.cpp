@@ -95,6 +95,39 @@ TEST_F(WatchCliTest, TheHostListAndARuleOnThisMachineSendTheMailAndSigintEndsIt)
                 HasSubstr("Host localhost 127.0.0.1 CPU Processes 1"));
 }
 
+// A rule on the processor group names the heaviest processes by CPU (%), one a line,
+// indented below its Condition line.
+TEST_F(WatchCliTest, TheHeaviestProcessesFollowTheConditionLine) {
+    ASSERT_NE(sink_.port(), 0);
+    storeProcessRule();
+    BackgroundCli watch({"--config-dir", config_.path().string(), "watch", "localhost"}, env(),
+                        scratch_.path());
+    const auto culprits = [&] {
+        std::vector<std::string> lines;
+        const std::string out = watch.out();
+        const std::size_t condition = out.find(" : C : CPU Processes ");
+        if (condition == std::string::npos) {
+            return lines;
+        }
+        std::size_t at = out.find('\n', condition);
+        while (at != std::string::npos && out.compare(at + 1, 2, "  ") == 0) {
+            const std::size_t end = out.find('\n', at + 1);
+            if (end == std::string::npos) {
+                break;
+            }
+            lines.push_back(out.substr(at + 1, end - at - 1));
+            at = end;
+        }
+        return lines;
+    };
+    ASSERT_TRUE(waitLong([&] { return culprits().size() == 5; })) << watch.out() << watch.err();
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    for (const std::string& line : culprits()) {
+        EXPECT_THAT(line, testing::MatchesRegex("  [^ ].* +[0-9]+ %")) << watch.out();
+        EXPECT_EQ(line.size(), culprits().front().size()) << "aligned";
+    }
+}
+
 TEST_F(WatchCliTest, SigtermEndsItWithinHalfASecondWhileAMailWaitsOnASilentServer) {
     storeProcessRule();
     // Takes the connection and never says a word; the mail's own limit is a minute.

@@ -1,6 +1,7 @@
 #include "notify/gui/CResourceTriggeredDlg.h"
 
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,6 +42,20 @@ QGroupBox* group(const QString& title, int iconId, const TriggeredDetails& detai
     return box;
 }
 
+// The heaviest processes of the fired resource, in a fixed-width font so that their
+// values line up.
+QGroupBox* processesGroup(const TriggeredDetails& details, QWidget* parent) {
+    auto* box = new QGroupBox(QStringLiteral("Processes"), parent);
+    auto* layout = new QVBoxLayout(box);
+    auto* text = new QLabel(QString::fromStdString(details.processes), box);
+    ui::assignControlId(text, res::kTriggeredProcesses, QStringLiteral("processes"));
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text);
+    return box;
+}
+
 }  // namespace
 
 CResourceTriggeredDlg::CResourceTriggeredDlg(const TriggeredDetails& details, QWidget* owner)
@@ -63,6 +78,7 @@ CResourceTriggeredDlg::CResourceTriggeredDlg(const TriggeredDetails& details, QW
                {"Trigger Value:", &TriggeredDetails::triggerValue, res::kTriggeredTriggerValue,
                 "triggerValue"}},
               this));
+    outer->addWidget(processesGroup(details, this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     outer->addWidget(buttons);

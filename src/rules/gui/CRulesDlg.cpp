@@ -29,12 +29,14 @@ CRulesDlg::CRulesDlg(Deps deps, QWidget* owner)
       d_(std::move(deps)),
       copy_(RulesCopy::load(d_.settings, d_.store)),
       active_(new QCheckBox(QStringLiteral("Activate rules"), this)),
+      recovery_(new QCheckBox(QStringLiteral("Notify when back below trigger"), this)),
       list_(new QListWidget(this)),
       add_(ui::commandButton("Add...", res::kRulesAdd, "add", this)),
       edit_(ui::commandButton("Edit...", res::kRulesEdit, "edit", this)),
       delete_(ui::commandButton("Delete...", res::kRulesDelete, "delete", this)) {
     setWindowTitle(QStringLiteral("Rules"));
     ui::assignControlId(active_, res::kRulesActive, QStringLiteral("active"));
+    ui::assignControlId(recovery_, res::kRulesRecoveryNotice, QStringLiteral("recoveryNotice"));
     ui::assignControlId(list_, res::kRulesList, QStringLiteral("rules"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->installEventFilter(this);
@@ -50,6 +52,7 @@ CRulesDlg::CRulesDlg(Deps deps, QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(active_);
     layout->addLayout(rules);
+    layout->addWidget(recovery_);
     layout->addWidget(buildInformation());
     layout->addWidget(ui::okCancelButtons(this));
 
@@ -60,6 +63,7 @@ CRulesDlg::CRulesDlg(Deps deps, QWidget* owner)
     connect(list_, &QListWidget::itemDoubleClicked, this, &CRulesDlg::edit);
 
     active_->setChecked(copy_.rulesActive == 1);
+    recovery_->setChecked(copy_.recoveryNotice == 1);
     showRules();
     selectionChanged();
 }
@@ -156,6 +160,7 @@ bool CRulesDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CRulesDlg::accept() {
     copy_.rulesActive = active_->isChecked() ? 1 : 0;
+    copy_.recoveryNotice = recovery_->isChecked() ? 1 : 0;
     storeRules(copy_, d_.settings, d_.store);
     if (copy_.rulesActive == 1 && d_.reloadRules) {
         d_.reloadRules();

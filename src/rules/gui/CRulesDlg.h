@@ -15,8 +15,9 @@ class QPushButton;
 namespace velkaro {
 
 // The Rules dialog (165): rule evaluation switched on or off, and the rules: added,
-// edited and deleted (several at once), with the summary of the one selected. Everything
-// happens on a working copy; OK stores RulesActive and the rules in one commit and, while
+// edited and deleted (several at once), with the summary of the one selected, and whether
+// a rule that fired gives notice when it is back below its triggers. Everything happens
+// on a working copy; OK stores RulesActive, RecoveryNotice and the rules in one commit and, while
 // rules are active, has the evaluator read them again. Cancel stores nothing.
 class CRulesDlg final : public ui::CMyDialog {
     Q_OBJECT
@@ -50,6 +51,7 @@ private:
     Deps d_;
     RulesCopy copy_;
     QCheckBox* active_;
+    QCheckBox* recovery_;  // RecoveryNotice
     QListWidget* list_;
     QPushButton* add_;
     QPushButton* edit_;
