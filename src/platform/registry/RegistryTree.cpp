@@ -59,16 +59,24 @@ void createKey(RegistryKeys& keys, const KeyName& key) {
 }
 
 void applyChanges(RegistryKeys& keys, const RegistryChanges& changes) {
+    // A commit holds runs of changes to one key (a key's writes come together): the key is
+    // looked up once a run, not once a change.
+    const KeyName* runKey = nullptr;
+    RegistryKeys::iterator runAt = keys.end();
     for (const auto& change : changes) {
         switch (change.op) {
             case RegistryChange::Op::CreateKey:
                 createKey(keys, change.key);
                 break;
             case RegistryChange::Op::SetValue:
-                // A key deleted meanwhile by someone else comes back rather than the
-                // write being lost.
-                createKey(keys, change.key);
-                keys[change.key].insert_or_assign(change.name, change.value);
+                if (runKey == nullptr || runAt == keys.end() || !(*runKey == change.key)) {
+                    // A key deleted meanwhile by someone else comes back rather than the
+                    // write being lost.
+                    createKey(keys, change.key);
+                    runAt = keys.find(change.key);
+                    runKey = &change.key;
+                }
+                runAt->second.insert_or_assign(change.name, change.value);
                 break;
             case RegistryChange::Op::DeleteValue: {
                 auto it = keys.find(change.key);
