@@ -80,6 +80,7 @@ void RegistryStore::takeContentLocked(const FileContent& content, std::int64_t r
         ParsedSettings parsed;
         if (content.status == FileContent::Status::Read) {
             parsed = parseSettingsText(content.text);
+            parseCount_.fetch_add(1);
         }
         setCacheLocked(std::move(parsed.keys), std::move(parsed.badLines), content.text,
                        content.status);

@@ -68,8 +68,9 @@ public:
     // create are not stored). For programs that must leave the settings as they are.
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
-    // Number of times this object replaced the file.
+    // Number of times this object replaced the file, and parsed it.
     [[nodiscard]] std::uint64_t fileReplaceCount() const { return replaceCount_.load(); }
+    [[nodiscard]] std::uint64_t fileParseCount() const { return parseCount_.load(); }
     [[nodiscard]] std::string lastError() const;
 
 private:
@@ -106,6 +107,7 @@ private:
     std::string lastError_;
     std::string readProblem_;
     std::atomic<std::uint64_t> replaceCount_{0};
+    std::atomic<std::uint64_t> parseCount_{0};
     std::atomic<bool> readOnly_{false};
 };
 
