@@ -154,19 +154,20 @@ void BM_ReadRules500AfterOtherProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRules500AfterOtherProcess)->Unit(benchmark::kMillisecond);
 
-// Floors. Storing cannot cost less than one atomic replace of the file's bytes (write,
-// fsync, rename, fsync of the folder)...
-void BM_Floor_ReplaceFile500(benchmark::State& state) {
+// Floors. Storing after another process wrote cannot cost less than reading and parsing
+// its version of the file once and replacing the file atomically (write, fsync, rename,
+// fsync of the folder) with the same number of bytes...
+void BM_Floor_ParseAndReplaceFile500(benchmark::State& state) {
     SettingsWithRules settings;
     SettingsFile file(settings.store.filePath());
-    const std::string text = file.read().text;
     std::string error;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(file.replace(text, error));
+        const FileContent content = file.read();
+        benchmark::DoNotOptimize(parseSettingsText(content.text));
+        benchmark::DoNotOptimize(file.replace(content.text, error));
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_Floor_ReplaceFile500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_ParseAndReplaceFile500)->Unit(benchmark::kMillisecond);
 
 // ... and reading a file that someone else changed cannot cost less than one read and one
 // parse of it.

@@ -97,3 +97,48 @@ for src in ("Procfs", "Pcp"):
           + (f", {daemons:.2f} ms in pmcd and agents" if daemons else "")
           + f" = {total:.2f} ms; {total / per_refresh:.2f} of one top refresh")
 PY
+
+# ---- Settings cache, rule pass and velkaro-cli start-up --------------------------------
+# From settings_rules_bench (run above) each figure against its floor measured in the same
+# run, and the start-up of a one-value `velkaro-cli settings get` against `cat` of the same
+# file: rounds of alternating runs, min / median / max of the rounds' ratios.
+settings_rules_rows() {
+  local cli=build/bench/src/velkaro-cli scratch
+  scratch=$(mktemp -d)
+  "$cli" --config-dir "$scratch" settings set 'Settings\General' BalloonTipsActive dword 1 >/dev/null
+  /usr/bin/python3 - "$out/settings_rules_bench.json" "$cli" "$scratch" <<'PY'
+import json, statistics, subprocess, sys, time
+results = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+def ms(name):
+    b = results[name]
+    return b["real_time"] * {"us": 1e-3, "ms": 1, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
+print("\n== settings cache, rule pass, start-up")
+print(f"one rule pass over 500 rules: {ms('BM_RulePass500'):.3f} ms (goal <= 1 ms)")
+for name, floor, what, goal in (
+        ("BM_WriteRules500AfterOtherProcess", "BM_Floor_ParseAndReplaceFile500",
+         "writeRules after another process wrote", 50),
+        ("BM_ReadRules500AfterOtherProcess", "BM_Floor_ReadAndParseFile500",
+         "reading 500 rules after another process wrote", 20)):
+    print(f"{what}: {ms(name):.2f} ms (goal <= {goal} ms), "
+          f"{ms(name) / ms(floor):.2f} x its floor ({ms(floor):.2f} ms)")
+cli, folder = sys.argv[2], sys.argv[3]
+ours = [cli, "--config-dir", folder, "settings", "get", "Settings\\General", "BalloonTipsActive"]
+peer = ["cat", f"{folder}/settings.reg"]
+def once(cmd):
+    start = time.perf_counter()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+ratios, own = [], []
+for _ in range(5):
+    a, b = [], []
+    for _ in range(60):
+        a.append(once(ours))
+        b.append(once(peer))
+    own.append(statistics.median(a) * 1000)
+    ratios.append(statistics.median(a) / statistics.median(b))
+print(f"velkaro-cli settings get: {statistics.median(own):.2f} ms, against cat of the file "
+      f"min {min(ratios):.2f} / median {statistics.median(ratios):.2f} / max {max(ratios):.2f} x")
+PY
+  rm -rf "$scratch"
+}
+settings_rules_rows

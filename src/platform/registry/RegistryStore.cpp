@@ -221,18 +221,22 @@ bool RegistryStore::writeLocked(const RegistryChanges& changes) {
         return fail(error);  // the unreadable part must survive somewhere first
     }
     file_.removeStaleTemporaries();
-    RegistryKeys keys = cache_;
-    applyChanges(keys, changes);
-    if (content.status == FileContent::Status::Read && badLines_.empty() && keys == cache_) {
+    // The changes go straight into the cache (no copy of 500 rules to compare with); a
+    // failed replace leaves the cache to be read again from the file.
+    const bool changed = applyChanges(cache_, changes);
+    if (content.status == FileContent::Status::Read && badLines_.empty() && !changed) {
         return true;
     }
-    std::string text = formatSettingsText(keys);
+    std::string text = formatSettingsText(cache_);
     if (!file_.replace(text, error)) {
+        setCacheLocked({}, {}, {}, FileContent::Status::Failed);
+        cacheValid_ = false;
         return fail(error);
     }
     replaceCount_.fetch_add(1);
     // The file is ours and its inode stays in use while it is the current file, so its
     // identity names exactly this content.
+    RegistryKeys keys = std::move(cache_);
     setCacheLocked(std::move(keys), {}, std::move(text), FileContent::Status::Read);
     readProblem_.clear();
     cachedIdentity_ = file_.identity();

@@ -47,18 +47,21 @@ bool isValidKeyPath(std::string_view path) {
     return true;
 }
 
-void createKey(RegistryKeys& keys, const KeyName& key) {
+bool createKey(RegistryKeys& keys, const KeyName& key) {
+    bool made = false;
     // Every prefix up to a separator is a parent key.
     for (std::size_t i = 0; i < key.path.size(); ++i) {
         if (key.path[i] == '\\') {
-            keys.try_emplace(KeyName{key.root, key.path.substr(0, i)});
+            made |= keys.try_emplace(KeyName{key.root, key.path.substr(0, i)}).second;
         }
     }
-    keys.try_emplace(KeyName{key.root, ""});
-    keys.try_emplace(key);
+    made |= keys.try_emplace(KeyName{key.root, ""}).second;
+    made |= keys.try_emplace(key).second;
+    return made;
 }
 
-void applyChanges(RegistryKeys& keys, const RegistryChanges& changes) {
+bool applyChanges(RegistryKeys& keys, const RegistryChanges& changes) {
+    bool changed = false;
     // A commit holds runs of changes to one key (a key's writes come together): the key is
     // looked up once a run, not once a change.
     const KeyName* runKey = nullptr;
@@ -66,27 +69,37 @@ void applyChanges(RegistryKeys& keys, const RegistryChanges& changes) {
     for (const auto& change : changes) {
         switch (change.op) {
             case RegistryChange::Op::CreateKey:
-                createKey(keys, change.key);
+                changed |= createKey(keys, change.key);
                 break;
-            case RegistryChange::Op::SetValue:
+            case RegistryChange::Op::SetValue: {
                 if (runKey == nullptr || runAt == keys.end() || !(*runKey == change.key)) {
                     // A key deleted meanwhile by someone else comes back rather than the
                     // write being lost.
-                    createKey(keys, change.key);
+                    changed |= createKey(keys, change.key);
                     runAt = keys.find(change.key);
                     runKey = &change.key;
                 }
-                runAt->second.insert_or_assign(change.name, change.value);
+                RegistryValues& values = runAt->second;
+                auto it = values.find(change.name);
+                if (it == values.end()) {
+                    values.emplace(change.name, change.value);
+                    changed = true;
+                } else if (!(it->second == change.value)) {
+                    it->second = change.value;  // the name keeps its first spelling
+                    changed = true;
+                }
                 break;
+            }
             case RegistryChange::Op::DeleteValue: {
                 auto it = keys.find(change.key);
                 if (it != keys.end()) {
-                    it->second.erase(change.name);
+                    changed |= it->second.erase(change.name) > 0;
                 }
                 break;
             }
         }
     }
+    return changed;
 }
 
 std::vector<std::string> subkeyNames(const RegistryKeys& keys, const KeyName& key) {
