@@ -37,9 +37,11 @@ private:
 }  // namespace velkaro::lazy
 
 // Defines `name` with the library's own signature as a call of the library's function,
-// looked up once.
+// looked up once. Hidden, so that it serves only this program's own calls: a library that
+// was linked and uses the same library (libpcp uses OpenSSL) still binds to the real one.
+#define VELKARO_LAZY_HIDDEN __attribute__((visibility("hidden")))
 #define VELKARO_LAZY_FORWARD(library, result, name, parameters, arguments)    \
-    extern "C" result name parameters {                                       \
+    extern "C" VELKARO_LAZY_HIDDEN result name parameters {                   \
         static const auto real = (library).resolve<decltype(&(name))>(#name); \
         return real arguments;                                                \
     }

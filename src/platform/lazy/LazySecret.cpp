@@ -33,7 +33,7 @@ VELKARO_LAZY_FORWARD(libglib, guint, g_str_hash, (gconstpointer text), (text))
 VELKARO_LAZY_FORWARD(libglib, void, g_clear_error, (GError * *error), (error))
 
 // GLib's header also makes g_str_equal a macro; the table needs the function.
-extern "C" gboolean(g_str_equal)(gconstpointer a, gconstpointer b) {
+extern "C" VELKARO_LAZY_HIDDEN gboolean(g_str_equal)(gconstpointer a, gconstpointer b) {
     static const auto real =
         libglib.resolve<gboolean (*)(gconstpointer, gconstpointer)>("g_str_equal");
     return real(a, b);
