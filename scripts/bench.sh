@@ -110,7 +110,7 @@ settings_rules_rows() {
 import json, statistics, subprocess, sys, time
 results = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 def ms(name):
-    b = results[name]
+    b = results.get(name + "_median") or results[name]  # with or without repetitions
     return b["real_time"] * {"us": 1e-3, "ms": 1, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
 print("\n== settings cache, rule pass, start-up")
 print(f"one rule pass over 500 rules: {ms('BM_RulePass500'):.3f} ms (goal <= 1 ms)")

@@ -1,5 +1,8 @@
 #include "platform/registry/RegistryTree.h"
 
+#include <string_view>
+#include <vector>
+
 namespace velkaro {
 
 namespace {
@@ -48,16 +51,23 @@ bool isValidKeyPath(std::string_view path) {
 }
 
 bool createKey(RegistryKeys& keys, const KeyName& key) {
-    bool made = false;
-    // Every prefix up to a separator is a parent key.
-    for (std::size_t i = 0; i < key.path.size(); ++i) {
-        if (key.path[i] == '\\') {
-            made |= keys.try_emplace(KeyName{key.root, key.path.substr(0, i)}).second;
+    // A key that exists has all its parents (the tree never holds a key without them), so
+    // only the keys below the nearest existing one are missing: a key read or written next
+    // to its siblings costs two look-ups, not one per level.
+    std::vector<std::string_view> missing;
+    std::string_view path = key.path;
+    while (!keys.contains(KeyName{key.root, std::string(path)})) {
+        missing.push_back(path);
+        if (path.empty()) {
+            break;  // not even the root: everything is missing
         }
+        const std::size_t separator = path.rfind('\\');
+        path = separator == std::string_view::npos ? std::string_view() : path.substr(0, separator);
     }
-    made |= keys.try_emplace(KeyName{key.root, ""}).second;
-    made |= keys.try_emplace(key).second;
-    return made;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        keys.try_emplace(KeyName{key.root, std::string(*it)});
+    }
+    return !missing.empty();
 }
 
 bool applyChanges(RegistryKeys& keys, const RegistryChanges& changes) {
