@@ -21,7 +21,7 @@ rounds=${BENCH_ROUNDS:-3}
 watch_seconds=${BENCH_WATCH_SECONDS:-60}
 scale=${BENCH_SCALE:-"100 500 1000 2000"}
 build=${BENCH_BUILD:-$root/build/bench}
-all_rows="scale watch sample cli_top syscalls floor strace_shape pcp_client other_benches"
+all_rows="scale watch sample cli_top syscalls floor strace_shape pcp_client settings_rules other_benches"
 rows=${BENCH_ROWS:-$all_rows}
 
 if [ -z "${BENCH_IN_NAMESPACE:-}" ]; then
@@ -282,10 +282,56 @@ network.interface.in.bytes network.interface.out.bytes"
 row_other_benches() {
   local b
   for b in "$build"/bench/*_bench; do
-    [ -x "$b" ] && [ "$(basename "$b")" != engine_bench ] || continue
+    case $(basename "$b") in engine_bench | settings_rules_bench) continue ;; esac
+    [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     "$b" 2>&1 | grep -E '^(BM_|-|Benchmark)' || true
   done
+}
+
+# ---- Settings cache, rule pass and velkaro-cli start-up --------------------------------
+# From settings_rules_bench each figure against its floor measured in the same
+# run, and the start-up of a one-value `velkaro-cli settings get` against `cat` of the same
+# file: rounds of alternating runs, min / median / max of the rounds' ratios.
+row_settings_rules() {
+  local scratch
+  scratch=$(mktemp -d)
+  "$build/bench/settings_rules_bench" --benchmark_out="$out/settings_rules_bench.json" \
+    --benchmark_out_format=json >/dev/null
+  "$cli" --config-dir "$scratch" settings set 'Settings\General' BalloonTipsActive dword 1 >/dev/null
+  /usr/bin/python3 - "$out/settings_rules_bench.json" "$cli" "$scratch" <<'PY'
+import json, statistics, subprocess, sys, time
+results = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+def ms(name):
+    b = results.get(name + "_median") or results[name]  # with or without repetitions
+    return b["real_time"] * {"us": 1e-3, "ms": 1, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
+print(f"one rule pass over 500 rules: {ms('BM_RulePass500'):.3f} ms (goal <= 1 ms)")
+for name, floor, what, goal in (
+        ("BM_WriteRules500AfterOtherProcess", "BM_Floor_ParseAndReplaceFile500",
+         "writeRules after another process wrote", 50),
+        ("BM_ReadRules500AfterOtherProcess", "BM_Floor_ReadAndParseFile500",
+         "reading 500 rules after another process wrote", 20)):
+    print(f"{what}: {ms(name):.2f} ms (goal <= {goal} ms), "
+          f"{ms(name) / ms(floor):.2f} x its floor ({ms(floor):.2f} ms)")
+cli, folder = sys.argv[2], sys.argv[3]
+ours = [cli, "--config-dir", folder, "settings", "get", "Settings\\General", "BalloonTipsActive"]
+peer = ["cat", f"{folder}/settings.reg"]
+def once(cmd):
+    start = time.perf_counter()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+ratios, own = [], []
+for _ in range(5):
+    a, b = [], []
+    for _ in range(60):
+        a.append(once(ours))
+        b.append(once(peer))
+    own.append(statistics.median(a) * 1000)
+    ratios.append(statistics.median(a) / statistics.median(b))
+print(f"velkaro-cli settings get: {statistics.median(own):.2f} ms, against cat of the file "
+      f"min {min(ratios):.2f} / median {statistics.median(ratios):.2f} / max {max(ratios):.2f} x")
+PY
+  rm -rf "$scratch"
 }
 
 echo "velkaro benchmarks with $build; rounds: $rounds; $(nproc) processors"

@@ -1,8 +1,8 @@
 #include "rules/RuleEvaluator.h"
 
-#include <fmt/format.h>
-
 #include <chrono>
+#include <string_view>
+#include <tuple>
 
 #include "hosts/HostRange.h"
 #include "monitor/MonitorState.h"
@@ -46,6 +46,39 @@ std::uint32_t culpritMetricsOf(const RuleEntry& rule) {
     return bits;
 }
 
+// The stored values of a rule, its listed host included; not its run-time fields.
+bool sameStoredRule(const RuleEntry& a, const std::string& hostA, const RuleEntry& b,
+                    const std::string& hostB) {
+    auto stored = [](const RuleEntry& r) {
+        return std::tie(r.Name, r.Host, r.ConditionCpu, r.ConditionDisk, r.ConditionMemory,
+                        r.ConditionNetwork, r.ExceedValue, r.LocalTriggers, r.triggers,
+                        r.ActionVisual, r.ActionAudio, r.ActionEmail, r.EmailAddress);
+    };
+    return hostA == hostB && stored(a) == stored(b);
+}
+
+// Whether "prefix.N" equals `address` for some N of the range: the same answer as
+// formatting every address of the range, without doing so. N is written in decimal
+// without leading zeros, so `address` must end in exactly that form.
+bool rangeHolds(const HostRange& range, std::string_view address) {
+    if (address.size() <= range.prefix.size() + 1 || !address.starts_with(range.prefix) ||
+        address[range.prefix.size()] != '.') {
+        return false;
+    }
+    const std::string_view digits = address.substr(range.prefix.size() + 1);
+    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) {
+        return false;
+    }
+    std::uint64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return n >= range.first && n <= range.last;
+}
+
 }  // namespace
 
 RuleEvaluator::RuleEvaluator(Deps deps)
@@ -73,19 +106,46 @@ std::int64_t RuleEvaluator::nowSeconds() const {
         .count();
 }
 
-void RuleEvaluator::reload() {
-    rules_ = d_.store.readEffectiveRules(d_.store.readCount());
-    const std::int64_t now = nowSeconds();
-    for (RuleEntry& rule : rules_) {
-        rule.exceedStart = now;
+void RuleEvaluator::reload(Timing timing) {
+    if (timing == Timing::Restart) {
+        reloadRequested_.store(0);
     }
-    reloadRequested_.store(0);
+    // The version first: a change while reading makes the next pass read again.
+    loadedVersion_ = d_.store.contentVersion();
+    std::vector<std::string> hosts = d_.store.readListHosts();
+    std::vector<RuleEntry> rules = d_.store.readEffectiveRules(hosts.size());
+    const std::int64_t now = nowSeconds();
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const bool keep = timing == Timing::KeepUnchanged && i < rules_.size() &&
+                          i < listHosts_.size() &&
+                          sameStoredRule(rules_[i], listHosts_[i], rules[i], hosts[i]);
+        if (keep) {
+            rules[i] = std::move(rules_[i]);
+        } else {
+            rules[i].exceedStart = now;
+        }
+    }
+    rules_ = std::move(rules);
+    listHosts_ = std::move(hosts);
+}
+
+void RuleEvaluator::followFile() {
+    if (d_.store.contentVersion() != loadedVersion_) {
+        reload(Timing::KeepUnchanged);
+    }
+}
+
+void RuleEvaluator::runPass() {
+    if (reloadRequested_.load() != 0) {
+        reload(Timing::Restart);
+    }
+    pass();
 }
 
 void RuleEvaluator::run(std::stop_token stop) {
     while (!stop.stop_requested()) {
         if (reloadRequested_.load() != 0) {
-            reload();
+            reload(Timing::Restart);
         }
         while (!active()) {
             if (!d_.clock.sleepFor(kPoll, stop)) {
@@ -112,6 +172,8 @@ void RuleEvaluator::run(std::stop_token stop) {
 }
 
 void RuleEvaluator::pass() {
+    followFile();
+    passMatches_.clear();
     for (std::size_t i = 0; i < RuleStore::kMaxRules; ++i) {
         if (!active() || reloadRequested_.load() != 0) {
             return;
@@ -128,15 +190,7 @@ void RuleEvaluator::pass() {
 bool RuleEvaluator::matches(const std::string& hostText, const std::string& address) {
     if (isRangeText(hostText)) {
         const auto range = parseRange(hostText);
-        if (!range) {
-            return false;
-        }
-        for (std::uint32_t n = range->first; n <= range->last; ++n) {
-            if (fmt::format("{}.{}", range->prefix, n) == address) {
-                return true;
-            }
-        }
-        return false;
+        return range && rangeHolds(*range, address);
     }
     const auto resolved = d_.resolver.resolve(hostText);
     if (!resolved) {
@@ -146,12 +200,23 @@ bool RuleEvaluator::matches(const std::string& hostText, const std::string& addr
     return resolvedAddress_ == address;
 }
 
+bool RuleEvaluator::matchesThisPass(const std::string& hostText, const std::string& address) {
+    if (address != passAddress_) {
+        passMatches_.clear();  // connected elsewhere meanwhile: judge again
+        passAddress_ = address;
+    }
+    auto [it, added] = passMatches_.try_emplace(hostText, false);
+    if (added) {
+        it->second = matches(hostText, address);
+    }
+    return it->second;
+}
+
 RuleEvaluator::Step RuleEvaluator::evaluate(std::size_t i) {
-    const std::string host = d_.store.readListHost(i);
-    if (host.empty()) {
+    if (i >= listHosts_.size()) {
         return Step::EndOfList;
     }
-    if (!matches(host, d_.state.hostAddress())) {
+    if (!matchesThisPass(listHosts_[i], d_.state.hostAddress())) {
         return Step::Next;
     }
     // A listed rule beyond the loaded ones (the list changed without a reload) has no

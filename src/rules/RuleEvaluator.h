@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -27,6 +28,11 @@ class Resolver;
 // sample; a rule whose host or range matches fires when a watched resource has stayed above
 // its trigger for more than its exceed time. Times are taken from the steady clock, so a
 // change of the system time neither fires every rule at once nor silences them.
+//
+// The passes work on a copy of the rules and their listed hosts. A requested reload reads
+// them again and restarts every rule's exceed time; when the settings file changed
+// otherwise (the host history, the update check, another process), the copy follows the
+// file before the next pass and only the rules whose stored values changed start again.
 class RuleEvaluator {
 public:
     struct Deps {
@@ -52,16 +58,25 @@ public:
     // trigger page stored new values).
     void requestReload() { reloadRequested_.store(1); }
 
+    // One pass as the thread makes it, after a requested reload or a change of the file
+    // has been taken in; for benchmarks, on a thread of their own, never while started.
+    void runPass();
+
     // Whether a host-list text (a host or a range) stands for `address`; exposed for tests.
     [[nodiscard]] bool matches(const std::string& hostText, const std::string& address);
 
 private:
     enum class Step { Next, EndOfList };
 
+    enum class Timing { Restart, KeepUnchanged };
+
     void run(std::stop_token stop);
-    void reload();
+    void reload(Timing timing);
+    void followFile();
     void pass();
     Step evaluate(std::size_t i);
+    // matches(), with each distinct host text judged once a pass for the current address.
+    bool matchesThisPass(const std::string& hostText, const std::string& address);
     RecoveryWatch::Seen checkCondition(RuleEntry& rule);
     void fire(RuleEntry& rule);
     [[nodiscard]] std::int64_t nowSeconds() const;
@@ -69,7 +84,12 @@ private:
 
     Deps d_;
     std::atomic<int> reloadRequested_{1};
-    std::vector<RuleEntry> rules_;  // only the evaluator's thread touches these
+    // Only the evaluator's thread touches these.
+    std::vector<RuleEntry> rules_;
+    std::vector<std::string> listHosts_;
+    std::uint64_t loadedVersion_ = 0;
+    std::map<std::string, bool> passMatches_;  // host text -> matched, this pass
+    std::string passAddress_;                  // the address passMatches_ was judged for
     std::array<std::uint32_t, 12> snapshot_{};
     ProcessReadings readings_;  // the per-process figures of the snapshot's sample
     RecoveryWatch recovery_;

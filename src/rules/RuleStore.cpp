@@ -96,11 +96,15 @@ HistoryLayout layoutOf(RuleHistory history) {
 }  // namespace
 
 std::size_t RuleStore::readCount() const {
+    return readListHosts().size();
+}
+
+std::vector<std::string> RuleStore::readListHosts() const {
     RegistryKey key(store_);
     if (key.open(RegistryRoot::CurrentUser, listPath()) == 0) {
-        return 0;
+        return {};
     }
-    return registry::readList(key, "Rule%d").size();
+    return registry::readList(key, "Rule%d");
 }
 
 std::string RuleStore::readListHost(std::size_t i) const {
@@ -112,6 +116,7 @@ std::string RuleStore::readListHost(std::size_t i) const {
 }
 
 std::vector<RuleEntry> RuleStore::readRules(std::size_t n) const {
+    RegistryBatch sameFile(store_);  // every rule read from one look at the file
     std::vector<RuleEntry> rules;
     n = std::min(n, kMaxRules);
     rules.reserve(n);
@@ -122,6 +127,7 @@ std::vector<RuleEntry> RuleStore::readRules(std::size_t n) const {
 }
 
 std::vector<RuleEntry> RuleStore::readEffectiveRules(std::size_t n) const {
+    RegistryBatch sameFile(store_);
     std::vector<RuleEntry> rules = readRules(n);
     const TriggerSet global = readGlobalTriggers();
     for (RuleEntry& rule : rules) {
@@ -165,6 +171,10 @@ void RuleStore::writeRules(const std::vector<RuleEntry>& rules) const {
         key.writeDword("ActionEmail", rule.ActionEmail);
         key.writeString("EmailAddress", rule.EmailAddress);
     }
+}
+
+std::uint64_t RuleStore::contentVersion() const {
+    return store_.contentVersion();
 }
 
 void RuleStore::writeActive(bool on) const {

@@ -27,6 +27,8 @@ public:
     [[nodiscard]] std::size_t readCount() const;
     // The listed host of rule i ("" when missing).
     [[nodiscard]] std::string readListHost(std::size_t i) const;
+    // The listed hosts of every rule, in order: the list up to its first empty value.
+    [[nodiscard]] std::vector<std::string> readListHosts() const;
     // Rules 0 to n - 1 with their own trigger values.
     [[nodiscard]] std::vector<RuleEntry> readRules(std::size_t n) const;
     // Rules 0 to n - 1 with the trigger values they are evaluated with: their own when
@@ -39,6 +41,11 @@ public:
     void writeGlobalTriggers(const TriggerSet& set) const;
     [[nodiscard]] std::vector<std::string> readHistory(RuleHistory history) const;
     void writeHistory(RuleHistory history, const std::vector<std::string>& items) const;
+
+    // Changes whenever the stored settings may have changed (see
+    // RegistryStore::contentVersion), so that a reader can keep its copy of the rules
+    // until then.
+    [[nodiscard]] std::uint64_t contentVersion() const;
 
     [[nodiscard]] static RuleSummary summarize(const RuleEntry& rule) {
         return velkaro::summarize(rule);

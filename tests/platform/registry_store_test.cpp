@@ -97,6 +97,64 @@ TEST_F(RegistryStoreTest, ReadsFollowTheFileWhenItChanges) {
     EXPECT_FALSE(store.keyExists(kKey));
 }
 
+// Right after another process wrote the file its time stamp cannot tell a later edit in
+// place from no edit at all; the bytes can. Reads then compare them and parse only what is
+// new, however many keys are read.
+TEST_F(RegistryStoreTest, AFreshlyChangedFileIsParsedOnceAndAnEditInPlaceIsStillSeen) {
+    RegistryStore store(folder);
+    RegistryStore other(folder);
+    ASSERT_TRUE(store.commit({setDword(kKey, "V", 1)}));
+    ASSERT_TRUE(other.commit({setDword(kKey, "W", 2)}));
+
+    const std::uint64_t parses = store.fileParseCount();
+    const std::uint64_t version = store.contentVersion();
+    EXPECT_EQ(store.fileParseCount(), parses + 1);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(dwordIn(store, kKey, "W"), 2U);
+    }
+    EXPECT_EQ(store.fileParseCount(), parses + 1);
+    EXPECT_EQ(store.contentVersion(), version);
+
+    // The same bytes written again (a new file, a new time stamp): nothing to parse.
+    const std::string text = readFile(file);
+    writeFile(folder / "same", text);
+    fs::rename(folder / "same", file);
+    EXPECT_EQ(dwordIn(store, kKey, "V"), 1U);
+    EXPECT_EQ(store.fileParseCount(), parses + 1);
+    EXPECT_EQ(store.contentVersion(), version);
+
+    // An edit in place of the same size, its time stamp put back as it was: only the
+    // bytes differ, and the next read sees them.
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::string edited = text;
+    edited.replace(edited.find("dword:00000002"), 14, "dword:00000003");
+    writeFile(file, edited);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(dwordIn(store, kKey, "W"), 3U);
+    EXPECT_EQ(store.fileParseCount(), parses + 2);
+    EXPECT_NE(store.contentVersion(), version);
+}
+
+// A batch reads the file as it found it first; its commit still starts from the file as it
+// is then, so another process's value written meanwhile survives.
+TEST_F(RegistryStoreTest, ABatchLooksAtTheFileOnceAndLosesNothingWrittenMeanwhile) {
+    RegistryStore store(folder);
+    RegistryStore other(folder);
+    ASSERT_TRUE(store.commit({setDword(kKey, "Mine", 1)}));
+    store.beginBatch();
+    EXPECT_EQ(dwordIn(store, kKey, "Mine"), 1U);
+    ASSERT_TRUE(other.commit({setDword(kKey, "Theirs", 2)}));
+    EXPECT_EQ(dwordIn(store, kKey, "Theirs"), std::nullopt);
+    ASSERT_TRUE(store.commit({setDword(kKey, "Mine", 5)}));
+    EXPECT_EQ(dwordIn(store, kKey, "Mine"), 5U);
+    ASSERT_TRUE(store.endBatch());
+    EXPECT_EQ(dwordIn(store, kKey, "Theirs"), 2U);  // after the batch: the file as it is
+    EXPECT_EQ(dwordIn(other, kKey, "Mine"), 5U);
+    EXPECT_EQ(dwordIn(other, kKey, "Theirs"), 2U);
+}
+
 TEST_F(RegistryStoreTest, BatchIsOneFileReplaceAndSeesItsOwnWrites) {
     RegistryStore store(folder);
     RegistryStore other(folder);

@@ -90,6 +90,9 @@ protected:
     test::TempDir dir_;
     RegistryStore registry_{dir_.path()};
     RuleStore rules_{registry_};
+    // Another process on the same settings file.
+    RegistryStore otherRegistry_{dir_.path()};
+    RuleStore otherRules_{otherRegistry_};
     FakeClock clock_;
     EventLog log_{clock_, nullptr};
     MonitorState state_;
@@ -154,6 +157,20 @@ TEST_F(RuleEvaluatorTest, RangeRuleMatchesOnlyAddressesOfItsRange) {
     EXPECT_TRUE(evaluator_.matches("10.0.0.7", "10.0.0.7"));
     EXPECT_FALSE(evaluator_.matches("web-01", "10.0.0.7"));
     EXPECT_FALSE(evaluator_.matches("no-such-host", "10.0.0.7"));
+    // Only the address written as "%s.%d" of the range matches.
+    struct Case {
+        const char* address;
+        bool matches;
+    };
+    for (const Case& c :
+         {Case{"10.0.0.1", true}, Case{"10.0.0.9", true}, Case{"10.0.0.0", false},
+          Case{"10.0.0.10", false}, Case{"10.0.0.07", false}, Case{"10.0.0.7 ", false},
+          Case{"10.0.0.", false}, Case{"110.0.0.7", false}, Case{"10.0.0.+7", false},
+          Case{"10.0.07", false}, Case{"10.0.0.4294967303", false}}) {
+        EXPECT_EQ(evaluator_.matches("10.0.0.1 - 10.0.0.9", c.address), c.matches) << c.address;
+    }
+    EXPECT_TRUE(evaluator_.matches("10.0.0.0 - 10.0.0.255", "10.0.0.0"));
+    EXPECT_TRUE(evaluator_.matches("10.0.0.0 - 10.0.0.255", "10.0.0.255"));
 
     RuleEntry rule = cpuRule("10.0.0.1 - 10.0.0.9");
     rule.ExceedValue = 1;
@@ -226,6 +243,62 @@ TEST_F(RuleEvaluatorTest, ReloadRestartsTheExceedTimeAndAnEmptyListEndsThePass) 
     run(30s);
     EXPECT_EQ(conditions().size(), 1u);
     EXPECT_EQ(resolver_.lookups(), lookups);
+}
+
+// When the settings file changes without a requested reload (here: another process), the
+// pass follows it; a rule whose stored values stayed keeps its exceed time, a changed one
+// starts again.
+TEST_F(RuleEvaluatorTest, AChangedFileKeepsTheExceedTimeOfUnchangedRulesOnly) {
+    const RuleEntry kept = cpuRule("db-01");
+    RuleEntry changed = cpuRule("db-01");
+    changed.Name = "CPU too";
+    rules_.writeRules({kept, changed});
+    connect("db-01", "10.0.0.7", cpuAt(90));
+    start();  // loaded at 0, passes at 0 and 5
+    run(7s);
+    changed.EmailAddress = "ops@example.org";
+    otherRules_.writeRules({kept, changed});  // taken in by the pass at 10
+    run(19s);
+    const std::vector<Event> fired = conditions();
+    ASSERT_EQ(fired.size(), 2u);
+    EXPECT_EQ(fired[0].at, 15);  // the unchanged rule, counted from 0
+    EXPECT_EQ(fired[1].at, 25);  // the changed one, counted from 10
+}
+
+TEST_F(RuleEvaluatorTest, AChangedFileIsFollowedAndARequestedReloadRestartsEveryRule) {
+    rules_.writeRules({cpuRule("db-01")});
+    connect("db-01", "10.0.0.7", cpuAt(90));
+    start();
+    run(7s);
+    // Another process moves the rule to another host, then adds one for this host.
+    otherRules_.writeRules({cpuRule("web-01")});
+    run(10s);  // passes at 10 and 15: no match
+    EXPECT_TRUE(conditions().empty());
+    otherRules_.writeRules({cpuRule("web-01"), cpuRule("db-01")});
+    run(13s);  // the new rule is taken in at 20 and fires at 35, not before
+    EXPECT_TRUE(conditions().empty());
+    run(6s);
+    ASSERT_EQ(conditions().size(), 1u);
+    EXPECT_EQ(conditions()[0].at, 35);
+
+    // Nothing stored changed, yet a requested reload starts every rule again.
+    evaluator_.requestReload();  // taken at 37, when the pause next looks
+    run(14s);
+    EXPECT_EQ(conditions().size(), 1u);  // not at 50
+    run(2s);
+    ASSERT_EQ(conditions().size(), 2u);
+    EXPECT_EQ(conditions()[1].at, 52);
+}
+
+TEST_F(RuleEvaluatorTest, EachHostNameIsResolvedOnceAPass) {
+    RuleEntry quiet = cpuRule("db-01");
+    quiet.ConditionCpu = 0;
+    rules_.writeRules({quiet, quiet, cpuRule("web-01"), quiet, cpuRule("DB-01")});
+    connect("db-01", "10.0.0.7", cpuAt(10));
+    start();  // the first pass
+    const int lookups = resolver_.lookups();
+    run(5s);                                      // one more
+    EXPECT_EQ(resolver_.lookups() - lookups, 3);  // "db-01", "web-01" and "DB-01"
 }
 
 TEST_F(RuleEvaluatorTest, RuleWithoutConditionsNeverFiresAndInactiveRulesWait) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/lazy/LazyCurl.h"
+
 namespace velkaro::http {
 namespace {
 
@@ -79,16 +81,16 @@ public:
         if (e == nullptr) {
             return;
         }
-        curl_easy_setopt(e, CURLOPT_URL, url_.c_str());
-        curl_easy_setopt(e, CURLOPT_USERAGENT, std::string(Client::kAgent).c_str());
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);  // a stopped look-up is not waited for
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText_);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink_);
+        lazy::setOption(e, CURLOPT_URL, url_.c_str());
+        lazy::setOption(e, CURLOPT_USERAGENT, std::string(Client::kAgent).c_str());
+        lazy::setOption(e, CURLOPT_NOSIGNAL, 1L);
+        lazy::setOption(e, CURLOPT_QUICK_EXIT, 1L);  // a stopped look-up is not waited for
+        lazy::setOption(e, CURLOPT_PROTOCOLS_STR, "http");
+        lazy::setOption(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+        lazy::setOption(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
+        lazy::setOption(e, CURLOPT_ERRORBUFFER, errorText_);
+        lazy::setOption(e, CURLOPT_WRITEFUNCTION, &writeBody);
+        lazy::setOption(e, CURLOPT_WRITEDATA, &sink_);
         addHeader("Cache-Control: no-cache");
         addHeader("Pragma: no-cache");
     }
@@ -100,17 +102,17 @@ public:
     Transfer& operator=(const Transfer&) = delete;
 
     void followRedirects() {
-        curl_easy_setopt(easy_.get(), CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy_.get(), CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(easy_.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        lazy::setOption(easy_.get(), CURLOPT_FOLLOWLOCATION, 1L);
+        lazy::setOption(easy_.get(), CURLOPT_MAXREDIRS, 5L);
+        lazy::setOption(easy_.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     }
 
     void postForm(std::string_view body) {
         body_ = body;
-        curl_easy_setopt(easy_.get(), CURLOPT_POST, 1L);
-        curl_easy_setopt(easy_.get(), CURLOPT_POSTFIELDS, body_.data());
-        curl_easy_setopt(easy_.get(), CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(body_.size()));
+        lazy::setOption(easy_.get(), CURLOPT_POST, 1L);
+        lazy::setOption(easy_.get(), CURLOPT_POSTFIELDS, body_.data());
+        lazy::setOption(easy_.get(), CURLOPT_POSTFIELDSIZE_LARGE,
+                        static_cast<curl_off_t>(body_.size()));
         addHeader("Content-Type: application/x-www-form-urlencoded");
         addHeader("Expect:");  // the body goes at once, whatever its length
     }
@@ -121,7 +123,7 @@ public:
             reply.error = "The HTTP client could not be set up";
             return reply;
         }
-        curl_easy_setopt(easy_.get(), CURLOPT_HTTPHEADER, headers_);
+        lazy::setOption(easy_.get(), CURLOPT_HTTPHEADER, headers_);
         const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
         if (multi == nullptr) {
             reply.error = "The HTTP client could not be set up";
@@ -136,7 +138,7 @@ public:
             reply.error = "The request was stopped";
             return reply;
         }
-        curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &reply.status);
+        lazy::getInfo(easy_.get(), CURLINFO_RESPONSE_CODE, &reply.status);
         reply.reachedServer = reached(code, reply.status);
         if (sink_.received > sink_.limit) {
             reply.error = fmt::format("The reply is longer than {} bytes", sink_.limit);
@@ -168,7 +170,7 @@ private:
                 return false;
             case CURLE_OPERATION_TIMEDOUT: {
                 curl_off_t connectTime = 0;
-                curl_easy_getinfo(easy_.get(), CURLINFO_CONNECT_TIME_T, &connectTime);
+                lazy::getInfo(easy_.get(), CURLINFO_CONNECT_TIME_T, &connectTime);
                 return status != 0 || connectTime > 0;
             }
             default:

@@ -3,8 +3,16 @@
 namespace velkaro {
 
 void PendingChanges::append(RegistryChanges changes) {
+    // A key's writes come in runs: the key is looked up once a run.
+    auto run = byKey_.end();
+    bool runMadeToExist = false;
     for (auto& change : changes) {
-        if (change.op != RegistryChange::Op::DeleteValue) {
+        if (run == byKey_.end() || !(run->first == change.key)) {
+            run = byKey_.try_emplace(change.key).first;
+            runMadeToExist = madeToExist_.contains(change.key);
+        }
+        // A key made to exist brings all its parents with it.
+        if (change.op != RegistryChange::Op::DeleteValue && !runMadeToExist) {
             const std::string& path = change.key.path;
             for (std::size_t i = 0; i < path.size(); ++i) {
                 if (path[i] == '\\') {
@@ -13,8 +21,9 @@ void PendingChanges::append(RegistryChanges changes) {
             }
             madeToExist_.insert(KeyName{change.key.root, ""});
             madeToExist_.insert(change.key);
+            runMadeToExist = true;
         }
-        byKey_[change.key].push_back(changes_.size());
+        run->second.push_back(changes_.size());
         changes_.push_back(std::move(change));
     }
 }

@@ -40,27 +40,50 @@ constexpr std::int64_t kRacyWindowNs = 2'000'000'000;
 }  // namespace
 
 void RegistryStore::refreshLocked() {
-    FileIdentity now = file_.identity();
-    if (cacheValid_ && cacheTrusted_ && now == cachedIdentity_) {
-        return;
+    Batch* batch = ownBatchLocked();
+    if (batch != nullptr && batch->fileSeen && cacheValid_) {
+        return;  // the batch reads the file as it found it first
     }
-    std::int64_t readAt = wallClockNs();
-    FileContent content = file_.read();
-    takeContentLocked(content, readAt);
+    if (!cacheValid_ || !cacheTrusted_ || file_.identity() != cachedIdentity_) {
+        std::int64_t readAt = wallClockNs();
+        takeContentLocked(file_.read(), readAt);
+    }
+    if (batch != nullptr) {
+        batch->fileSeen = cacheValid_;
+    }
+}
+
+bool RegistryStore::cacheHoldsLocked(const FileContent& content) const {
+    return cacheValid_ && content.status == cachedStatus_ && content.text == cachedText_;
+}
+
+void RegistryStore::setCacheLocked(RegistryKeys keys, std::vector<BadLine> badLines,
+                                   std::string text, FileContent::Status status) {
+    cache_ = std::move(keys);
+    badLines_ = std::move(badLines);
+    cachedText_ = std::move(text);
+    cachedStatus_ = status;
+    ++contentVersion_;
 }
 
 void RegistryStore::takeContentLocked(const FileContent& content, std::int64_t readAt) {
-    cache_.clear();
-    badLines_.clear();
-    cacheValid_ = false;
     readProblem_ = content.error;
     if (content.status == FileContent::Status::Failed) {
-        return;  // reads give their defaults; the next read tries again
+        if (cacheValid_) {
+            setCacheLocked({}, {}, {}, FileContent::Status::Failed);
+        }
+        cacheValid_ = false;  // reads give their defaults; the next read tries again
+        return;
     }
-    if (content.status == FileContent::Status::Read) {
-        ParsedSettings parsed = parseSettingsText(content.text);
-        cache_ = std::move(parsed.keys);
-        badLines_ = std::move(parsed.badLines);
+    // Reading is cheap and parsing is not: the same bytes give the same keys.
+    if (!cacheHoldsLocked(content)) {
+        ParsedSettings parsed;
+        if (content.status == FileContent::Status::Read) {
+            parsed = parseSettingsText(content.text);
+            parseCount_.fetch_add(1);
+        }
+        setCacheLocked(std::move(parsed.keys), std::move(parsed.badLines), content.text,
+                       content.status);
     }
     cachedIdentity_ = content.identity;
     cacheValid_ = true;
@@ -70,6 +93,11 @@ void RegistryStore::takeContentLocked(const FileContent& content, std::int64_t r
 const PendingChanges* RegistryStore::batchLocked() const {
     auto it = batches_.find(std::this_thread::get_id());
     return it == batches_.end() ? nullptr : &it->second.pending;
+}
+
+RegistryStore::Batch* RegistryStore::ownBatchLocked() {
+    auto it = batches_.find(std::this_thread::get_id());
+    return it == batches_.end() ? nullptr : &it->second;
 }
 
 KeyView RegistryStore::readKey(const KeyName& key) {
@@ -111,6 +139,12 @@ std::vector<BadLine> RegistryStore::badLines() {
     std::lock_guard lock(mutex_);
     refreshLocked();
     return badLines_;
+}
+
+std::uint64_t RegistryStore::contentVersion() {
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    return contentVersion_;
 }
 
 std::string RegistryStore::problem() {
@@ -182,27 +216,28 @@ bool RegistryStore::writeLocked(const RegistryChanges& changes) {
     if (content.status == FileContent::Status::Failed) {
         return fail(content.error);  // never replace what we could not read
     }
-    ParsedSettings parsed = parseSettingsText(content.text);
-    if (!parsed.badLines.empty() && !file_.keepBackup(content.text, error)) {
+    takeContentLocked(content, readAt);  // parses only when the bytes are new to us
+    if (!badLines_.empty() && !file_.keepBackup(content.text, error)) {
         return fail(error);  // the unreadable part must survive somewhere first
     }
     file_.removeStaleTemporaries();
-    RegistryKeys keys = parsed.keys;
-    applyChanges(keys, changes);
-    bool unchanged = content.status == FileContent::Status::Read && parsed.badLines.empty() &&
-                     keys == parsed.keys;
-    if (unchanged) {
-        takeContentLocked(content, readAt);
+    // The changes go straight into the cache (no copy of 500 rules to compare with); a
+    // failed replace leaves the cache to be read again from the file.
+    const bool changed = applyChanges(cache_, changes);
+    if (content.status == FileContent::Status::Read && badLines_.empty() && !changed) {
         return true;
     }
-    if (!file_.replace(formatSettingsText(keys), error)) {
+    std::string text = formatSettingsText(cache_);
+    if (!file_.replace(text, error)) {
+        setCacheLocked({}, {}, {}, FileContent::Status::Failed);
+        cacheValid_ = false;
         return fail(error);
     }
     replaceCount_.fetch_add(1);
     // The file is ours and its inode stays in use while it is the current file, so its
     // identity names exactly this content.
-    cache_ = std::move(keys);
-    badLines_.clear();
+    RegistryKeys keys = std::move(cache_);
+    setCacheLocked(std::move(keys), {}, std::move(text), FileContent::Status::Read);
     readProblem_.clear();
     cachedIdentity_ = file_.identity();
     cacheValid_ = true;

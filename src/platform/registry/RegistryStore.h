@@ -20,7 +20,7 @@ namespace velkaro {
 // The hierarchy of settings keys, kept in one text file (settings.reg). Every commit
 // re-reads the file under its lock, applies only its own changes and replaces the file
 // atomically, so that several threads and processes can write without losing each
-// other's values. Reads come from the parsed file, parsed again only when the file
+// other's values. Reads come from the parsed file, parsed again only when its bytes
 // changed. Safe to use from several threads.
 class RegistryStore {
 public:
@@ -42,6 +42,10 @@ public:
     [[nodiscard]] bool keyExists(const KeyName& key) { return readKey(key).exists; }
     [[nodiscard]] std::vector<std::string> subkeys(const KeyName& key);
     [[nodiscard]] RegistryKeys snapshot();
+    // A number that changes whenever the content that reads see changed (this object
+    // wrote, or the file changed under it), so that a reader can keep what it derived
+    // from the settings until then.
+    [[nodiscard]] std::uint64_t contentVersion();
     // Lines of the file that could not be read at the last parse.
     [[nodiscard]] std::vector<BadLine> badLines();
     // Why the file cannot be read now (not a regular file, a symbolic link, a folder of
@@ -54,6 +58,9 @@ public:
     bool commit(RegistryChanges changes);
 
     // Batches nest; the outermost end writes everything of the batch in one replace.
+    // Within a batch this thread reads the file as it found it at the batch's first read
+    // (with the batch's own changes on top), so that a function reading many keys looks
+    // at the file once; the final write starts from the file as it is then.
     void beginBatch();
     bool endBatch();
 
@@ -61,20 +68,27 @@ public:
     // create are not stored). For programs that must leave the settings as they are.
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
-    // Number of times this object replaced the file.
+    // Number of times this object replaced the file, and parsed it.
     [[nodiscard]] std::uint64_t fileReplaceCount() const { return replaceCount_.load(); }
+    [[nodiscard]] std::uint64_t fileParseCount() const { return parseCount_.load(); }
     [[nodiscard]] std::string lastError() const;
 
 private:
     struct Batch {
         int depth = 0;
         PendingChanges pending;
+        bool fileSeen = false;  // the cache was checked against the file in this batch
     };
 
     void refreshLocked();
     void takeContentLocked(const FileContent& content, std::int64_t readAt);
+    // True when `content` is exactly what the cache holds (same bytes, or still no file).
+    [[nodiscard]] bool cacheHoldsLocked(const FileContent& content) const;
+    void setCacheLocked(RegistryKeys keys, std::vector<BadLine> badLines, std::string text,
+                        FileContent::Status status);
     bool writeLocked(const RegistryChanges& changes);
     const PendingChanges* batchLocked() const;
+    Batch* ownBatchLocked();
 
     std::filesystem::path folder_;
     SettingsFile file_;
@@ -82,6 +96,10 @@ private:
     mutable std::mutex mutex_;
     RegistryKeys cache_;
     std::vector<BadLine> badLines_;
+    // The bytes cache_ was parsed from (or written as), and whether there was a file.
+    std::string cachedText_;
+    FileContent::Status cachedStatus_ = FileContent::Status::Missing;
+    std::uint64_t contentVersion_ = 0;
     FileIdentity cachedIdentity_;
     bool cacheValid_ = false;
     bool cacheTrusted_ = false;
@@ -89,6 +107,7 @@ private:
     std::string lastError_;
     std::string readProblem_;
     std::atomic<std::uint64_t> replaceCount_{0};
+    std::atomic<std::uint64_t> parseCount_{0};
     std::atomic<bool> readOnly_{false};
 };
 

@@ -1,5 +1,8 @@
 #include "platform/registry/RegistryTree.h"
 
+#include <string_view>
+#include <vector>
+
 namespace velkaro {
 
 namespace {
@@ -47,38 +50,66 @@ bool isValidKeyPath(std::string_view path) {
     return true;
 }
 
-void createKey(RegistryKeys& keys, const KeyName& key) {
-    // Every prefix up to a separator is a parent key.
-    for (std::size_t i = 0; i < key.path.size(); ++i) {
-        if (key.path[i] == '\\') {
-            keys.try_emplace(KeyName{key.root, key.path.substr(0, i)});
+bool createKey(RegistryKeys& keys, const KeyName& key) {
+    // A key that exists has all its parents (the tree never holds a key without them), so
+    // only the keys below the nearest existing one are missing: a key read or written next
+    // to its siblings costs two look-ups, not one per level.
+    std::vector<std::string_view> missing;
+    std::string_view path = key.path;
+    while (!keys.contains(KeyName{key.root, std::string(path)})) {
+        missing.push_back(path);
+        if (path.empty()) {
+            break;  // not even the root: everything is missing
         }
+        const std::size_t separator = path.rfind('\\');
+        path = separator == std::string_view::npos ? std::string_view() : path.substr(0, separator);
     }
-    keys.try_emplace(KeyName{key.root, ""});
-    keys.try_emplace(key);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        keys.try_emplace(KeyName{key.root, std::string(*it)});
+    }
+    return !missing.empty();
 }
 
-void applyChanges(RegistryKeys& keys, const RegistryChanges& changes) {
+bool applyChanges(RegistryKeys& keys, const RegistryChanges& changes) {
+    bool changed = false;
+    // A commit holds runs of changes to one key (a key's writes come together): the key is
+    // looked up once a run, not once a change.
+    const KeyName* runKey = nullptr;
+    RegistryKeys::iterator runAt = keys.end();
     for (const auto& change : changes) {
         switch (change.op) {
             case RegistryChange::Op::CreateKey:
-                createKey(keys, change.key);
+                changed |= createKey(keys, change.key);
                 break;
-            case RegistryChange::Op::SetValue:
-                // A key deleted meanwhile by someone else comes back rather than the
-                // write being lost.
-                createKey(keys, change.key);
-                keys[change.key].insert_or_assign(change.name, change.value);
+            case RegistryChange::Op::SetValue: {
+                if (runKey == nullptr || runAt == keys.end() || !(*runKey == change.key)) {
+                    // A key deleted meanwhile by someone else comes back rather than the
+                    // write being lost.
+                    changed |= createKey(keys, change.key);
+                    runAt = keys.find(change.key);
+                    runKey = &change.key;
+                }
+                RegistryValues& values = runAt->second;
+                auto it = values.find(change.name);
+                if (it == values.end()) {
+                    values.emplace(change.name, change.value);
+                    changed = true;
+                } else if (!(it->second == change.value)) {
+                    it->second = change.value;  // the name keeps its first spelling
+                    changed = true;
+                }
                 break;
+            }
             case RegistryChange::Op::DeleteValue: {
                 auto it = keys.find(change.key);
                 if (it != keys.end()) {
-                    it->second.erase(change.name);
+                    changed |= it->second.erase(change.name) > 0;
                 }
                 break;
             }
         }
     }
+    return changed;
 }
 
 std::vector<std::string> subkeyNames(const RegistryKeys& keys, const KeyName& key) {

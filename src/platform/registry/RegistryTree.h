@@ -44,9 +44,10 @@ std::string normalizeKeyPath(std::string_view path);
 // section header line and read back.
 bool isValidKeyPath(std::string_view path);
 
-// Creates a key and every missing key above it.
-void createKey(RegistryKeys& keys, const KeyName& key);
-void applyChanges(RegistryKeys& keys, const RegistryChanges& changes);
+// Creates a key and every missing key above it; true when one was missing.
+bool createKey(RegistryKeys& keys, const KeyName& key);
+// True when a change made a difference (a key made, a value new, different or deleted).
+bool applyChanges(RegistryKeys& keys, const RegistryChanges& changes);
 
 // One key as a reader sees it: whether it exists, and its values.
 struct KeyView {

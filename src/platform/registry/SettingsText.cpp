@@ -371,6 +371,7 @@ std::string formatValueData(const RegistryValue& value) {
 ParsedSettings parseSettingsText(std::string_view text) {
     ParsedSettings result;
     std::optional<KeyName> current;
+    RegistryValues* currentValues = nullptr;  // map nodes stay put: one look-up a section
     bool sawContent = false;
     for (const Line& line : splitLines(text)) {
         std::string_view t = line.text;
@@ -394,6 +395,7 @@ ParsedSettings parseSettingsText(std::string_view text) {
             current = readSection(t);
             if (current) {
                 createKey(result.keys, *current);
+                currentValues = &result.keys[*current];
             } else {
                 bad("not a key this store can hold");
             }
@@ -409,7 +411,7 @@ ParsedSettings parseSettingsText(std::string_view text) {
                 bad("not a value");
                 continue;
             }
-            result.keys[*current].insert_or_assign(std::move(value->name), std::move(value->value));
+            currentValues->insert_or_assign(std::move(value->name), std::move(value->value));
             continue;
         }
         bad("not a key or a value");

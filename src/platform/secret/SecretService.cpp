@@ -27,6 +27,26 @@ const SecretSchema* smtpSchema() {
     return &schema;
 }
 
+// The attributes that name this login's secret, for the calls that take them as a table
+// (the library's forms with a variable argument list cannot be handed on when it is
+// opened lazily). The table borrows the texts; it lives no longer than the service.
+class LoginAttributes {
+public:
+    LoginAttributes(const std::string& server, const std::string& user)
+        : table_(g_hash_table_new(g_str_hash, g_str_equal)) {
+        g_hash_table_insert(table_, const_cast<char*>("server"), const_cast<char*>(server.c_str()));
+        g_hash_table_insert(table_, const_cast<char*>("user"), const_cast<char*>(user.c_str()));
+    }
+    ~LoginAttributes() { g_hash_table_unref(table_); }
+    LoginAttributes(const LoginAttributes&) = delete;
+    LoginAttributes& operator=(const LoginAttributes&) = delete;
+
+    [[nodiscard]] GHashTable* table() const { return table_; }
+
+private:
+    GHashTable* table_;
+};
+
 // The GError's text, and the error freed.
 std::string taken(GError* error) {
     std::string text = error != nullptr && error->message != nullptr ? error->message : "";
@@ -65,8 +85,8 @@ SecretLookup SecretService::lookup() {
         return {SecretLookup::Status::Failed, {}, why};
     }
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(smtpSchema(), nullptr, &error, "server",
-                                               server_.c_str(), "user", user_.c_str(), nullptr);
+    const LoginAttributes attributes(server_, user_);
+    gchar* found = secret_password_lookupv_sync(smtpSchema(), attributes.table(), nullptr, &error);
     if (error != nullptr) {
         return {SecretLookup::Status::Failed, {}, "secret service: " + taken(error)};
     }
@@ -85,9 +105,10 @@ bool SecretService::store(std::string_view secret, std::string& error) {
     const std::string label = fmt::format("Velkaro SMTP password for {} at {}", user_, server_);
     const std::string text(secret);
     GError* failure = nullptr;
-    const gboolean ok = secret_password_store_sync(
-        smtpSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(), nullptr, &failure,
-        "server", server_.c_str(), "user", user_.c_str(), nullptr);
+    const LoginAttributes attributes(server_, user_);
+    const gboolean ok =
+        secret_password_storev_sync(smtpSchema(), attributes.table(), SECRET_COLLECTION_DEFAULT,
+                                    label.c_str(), text.c_str(), nullptr, &failure);
     if (!ok || failure != nullptr) {
         error = "secret service: " + taken(failure);
         return false;
@@ -100,8 +121,8 @@ bool SecretService::clear(std::string& error) {
         return false;
     }
     GError* failure = nullptr;
-    secret_password_clear_sync(smtpSchema(), nullptr, &failure, "server", server_.c_str(), "user",
-                               user_.c_str(), nullptr);
+    const LoginAttributes attributes(server_, user_);
+    secret_password_clearv_sync(smtpSchema(), attributes.table(), nullptr, &failure);
     if (failure != nullptr) {
         error = "secret service: " + taken(failure);
         return false;
