@@ -14,7 +14,7 @@ Watchman::Watchman(Deps deps)
       dispatcher_({deps.state, deps.log, deps.visual, deps.audio,
                    [&settings = deps.settings] { return noticeSettingsFrom(settings); }}),
       evaluator_({deps.clock, rules_, deps.resolver, deps.state, deps.log, dispatcher_,
-                  deps.settings.rules.rulesActive}),
+                  deps.settings.rules.rulesActive, &deps.engine.history()}),
       robin_({deps.clock, hosts_, deps.settings.hosts.hostListActive,
               deps.settings.hosts.hostListInterval, deps.state}),
       website_({deps.clock, deps.settings, deps.state, deps.log}) {

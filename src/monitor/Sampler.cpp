@@ -10,6 +10,7 @@
 #include "monitor/MonitorState.h"
 #include "monitor/MonitorThreads.h"
 #include "monitor/ProblemReporter.h"
+#include "monitor/SampleHistory.h"
 #include "monitor/SamplePresenter.h"
 #include "platform/perf/CounterNames.h"
 #include "platform/time/Clock.h"
@@ -236,6 +237,8 @@ void Sampler::presentSample(bool withTop10, const TopProcessList& list) {
         lastTop10_ = std::move(top);
     }
     d_.view.presentSample(p);
+    d_.history.add(snap.hostName, snap.hostAddress, d_.clock.steadyNow(), d_.clock.wallNow(),
+                   snap.current);
     if (d_.settings.report.reportActive.load() == 1) {
         runReportCheck();
     }

@@ -22,6 +22,7 @@ class MonitorState;
 class MonitorThreads;
 class MonitorView;
 class ProblemReporter;
+class SampleHistory;
 class TrayNotices;
 
 // The sample cycle of a connection: two collections QueryInterval seconds apart, the
@@ -41,6 +42,7 @@ public:
         const BoxModels& boxes;
         ProblemReporter& problems;
         ConnectionControl& control;
+        SampleHistory& history;
     };
 
     explicit Sampler(Deps deps) : d_(deps) {}

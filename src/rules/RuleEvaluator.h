@@ -17,6 +17,8 @@ class Clock;
 class EventLog;
 class MonitorState;
 class RuleStore;
+class SampleHistory;
+struct HistoryTrigger;
 namespace net {
 class Resolver;
 }
@@ -35,6 +37,9 @@ public:
         EventLog& log;
         FiredRuleSink& dispatcher;
         const std::atomic<std::uint32_t>& rulesActive;  // RulesActive
+        // Where firings and the triggers watched on the connected host are marked for the
+        // History window; none for a program without one.
+        SampleHistory* history = nullptr;
     };
 
     explicit RuleEvaluator(Deps deps);
@@ -57,6 +62,8 @@ private:
     void run(std::stop_token stop);
     void reload();
     void pass();
+    void passRules();
+    void noteWatched(const RuleEntry& rule);
     Step evaluate(std::size_t i);
     void checkCondition(RuleEntry& rule);
     void fire(RuleEntry& rule);
@@ -68,6 +75,7 @@ private:
     std::vector<RuleEntry> rules_;  // only the evaluator's thread touches these
     std::array<std::uint32_t, 12> snapshot_{};
     std::string resolvedAddress_;
+    std::vector<HistoryTrigger> watched_;  // the triggers of the rules matched in this pass
     std::jthread thread_;
 };
 
