@@ -1,5 +1,7 @@
 #include "monitor/Sampler.h"
 
+#include <algorithm>
+
 #include "base/AppSettings.h"
 #include "base/TrayNotices.h"
 #include "monitor/BoxModels.h"
@@ -211,6 +213,10 @@ bool Sampler::readValues(const CounterSet& c) {
         s.netReceive = readOrZero(c.netReceive) / 1024;
         s.netSend = readOrZero(c.netSend) / 1024;
     }
+    std::int64_t inUse = 0;
+    memoryInUse_ = d_.source.formattedLarge(c.memInUse, inUse) == perf::kSuccess
+                       ? static_cast<int>(std::clamp<std::int64_t>(inUse, 0, 100))
+                       : -1;
     d_.state.setCurrent(s);
     d_.state.addToTotals(s);
     d_.state.sampleUpdating = 0;
@@ -223,6 +229,7 @@ void Sampler::presentSample(bool withTop10, const TopProcessList& list) {
     SamplePresentation p = buildPresentation(snap, d_.settings.statistics.averageActive.load() == 1,
                                              d_.counters.hasNetwork());
     d_.tray.setTooltip(p.uptime);
+    showLoadInTray(snap.current);
     p.withTop10 = withTop10;
     std::vector<std::pair<std::string, std::int64_t>> top;
     if (withTop10) {
@@ -241,6 +248,16 @@ void Sampler::presentSample(bool withTop10, const TopProcessList& list) {
                    snap.current);
     if (d_.settings.report.reportActive.load() == 1) {
         runReportCheck();
+    }
+}
+
+// The current values, whatever the window shows: the icon is about the host now.
+void Sampler::showLoadInTray(const ResourceSample& sample) {
+    if (d_.settings.general.trayLoadIcon.load() == 1) {
+        d_.tray.showLoad(static_cast<int>(std::clamp<std::int64_t>(sample.cpuLoad, 0, 100)),
+                         memoryInUse_);
+    } else {
+        d_.tray.showNoLoad();
     }
 }
 

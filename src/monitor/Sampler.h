@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ResourceModel.h"
 #include "monitor/CounterSet.h"
 
 namespace velkaro {
@@ -66,6 +67,7 @@ private:
     void readTop10(TopProcessList& list);
     bool readValues(const CounterSet& counters);
     std::int64_t readOrZero(perf::CounterHandle handle);
+    void showLoadInTray(const ResourceSample& sample);
     void presentSample(bool withTop10, const TopProcessList& list);
     void runReportCheck();
 
@@ -74,6 +76,7 @@ private:
     std::vector<std::pair<std::string, std::int64_t>> lastTop10_;
     std::mutex checkMutex_;
     std::function<void()> reportCheck_;
+    int memoryInUse_ = -1;  // of the last sample; only the monitoring thread touches it
 };
 
 }  // namespace velkaro

@@ -285,6 +285,15 @@ constexpr std::array kStrings = {
     Entry{2404,
           "Click here for an explanation on which tags that will be posted to the "
           "CGI-script."},
+    Entry{2550,
+          "Draw the tray icon as two small bars, the CPU load and the memory in use of the "
+          "connected host, renewed with every update. A flashing notification still shows "
+          "first."},
+    Entry{2551, "The last 30 minutes of the connected host's values."},
+    Entry{2552, "The host whose values are drawn; the history starts again with another host."},
+    Entry{2553,
+          "Each chart shows one value over the last 30 minutes. Dashed lines are the trigger "
+          "values of the rules watching this host; red marks are the times a rule fired."},
     Entry{57344, "Velkaro"},
     Entry{57678,
           "The 'Remote Registry Service' is not running on this machine!\n\nPlease start this "

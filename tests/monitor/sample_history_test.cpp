@@ -158,5 +158,26 @@ TEST_F(EngineHistoryTest, PresentedSamplesFillItUpToHalfAnHourAndAnotherHostStar
     }
 }
 
+TEST_F(EngineHistoryTest, TheTrayIsToldTheHostsLoadOnlyWithTrayLoadIcon) {
+    settings_.statistics.queryInterval = 1;
+    source_.host("10.0.0.7").standard().counter("Processor", "_Total", "% Processor Time", {130});
+    source_.host("10.0.0.8").standard().missingCounter("Memory", "% Memory In Use");
+    connect("web1");
+    EXPECT_EQ(tray_.load(), std::make_pair(-2, -2)) << "TrayLoadIcon 0: the program's icon";
+
+    settings_.general.trayLoadIcon = 1;
+    const std::size_t before = view_.sampleCount();
+    ASSERT_TRUE(driveSamples(before + 1, minutes(1)));
+    EXPECT_EQ(tray_.load(), std::make_pair(100, 40)) << "a load above 100 is a full bar";
+
+    connect("db1");
+    ASSERT_TRUE(driveSamples(view_.sampleCount() + 1, minutes(1)));
+    EXPECT_EQ(tray_.load().second, -1) << "a host without the figure";
+
+    // A lost host is "Not connected": the program's icon again.
+    source_.host("10.0.0.8").failCollectFrom(1);
+    ASSERT_TRUE(test::driveUntil(clock_, [&] { return tray_.load() == std::make_pair(-2, -2); }));
+}
+
 }  // namespace
 }  // namespace velkaro
