@@ -61,6 +61,7 @@ TEST_F(HistoryWindowTest, FollowsNewSamplesAndStartsAgainWithAnotherHost) {
     ASSERT_TRUE(test::processUntil([&] { return window.charts().shown().points.size() == 60; }));
     EXPECT_EQ(window.hostText(), "web1 (10.0.0.7): 60 samples, 0 rule firings");
     EXPECT_EQ(window.charts().shown().points.back().values[indexOf(ResourceKind::CpuLoad)], 59);
+    EXPECT_EQ(window.charts().shownSpan(), std::chrono::minutes(1)) << "the first minute fills it";
 
     history.setActiveTriggers("10.0.0.7", {{ResourceKind::CpuLoad, 80, "Busy"},
                                            {ResourceKind::CpuProcess, 1000000, "Busy"}});

@@ -156,7 +156,7 @@ TEST(RealTrayLoadIcon, TheTrayShowsTheLoadBars) {
     if (file != nullptr && *file != '\0') {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QRect all = screen->geometry();
-        QPixmap corner = screen->grabWindow(0, all.right() - 159, 0, 160, 32);
+        QPixmap corner = screen->grabWindow(0, all.right() - 119, 0, 120, 24);  // trayer's place
         corner = corner.scaled(corner.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation);
         EXPECT_TRUE(corner.save(QString::fromLocal8Bit(file)));
     }

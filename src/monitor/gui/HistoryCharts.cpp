@@ -83,7 +83,15 @@ std::int64_t HistoryCharts::scaleTop(ResourceKind kind) const {
     if (isPercentage(kind) && top <= 100) {
         return 100;
     }
-    return tidyAbove(top + top / 20);
+    return tidyAbove(top + std::max<std::int64_t>(1, top / 10));
+}
+
+HistoryCharts::Span HistoryCharts::shownSpan() const {
+    if (snapshot_.points.empty()) {
+        return kShortestSpan;
+    }
+    const Span kept = snapshot_.points.back().at - snapshot_.points.front().at;
+    return std::clamp<Span>(kept, kShortestSpan, SampleHistory::kSpan);
 }
 
 void HistoryCharts::paintEvent(QPaintEvent*) {
@@ -121,9 +129,9 @@ void HistoryCharts::paintChart(QPainter& p, const QRect& cell, ResourceKind kind
 
     const std::int64_t top = scaleTop(kind);
     const Clock::SteadyTime end = snapshot_.points.back().at;
-    const Clock::SteadyTime start = end - SampleHistory::kSpan;
-    const double spanMs =
-        static_cast<double>(duration_cast<milliseconds>(SampleHistory::kSpan).count());
+    const Span span = shownSpan();
+    const Clock::SteadyTime start = end - span;
+    const double spanMs = static_cast<double>(duration_cast<milliseconds>(span).count());
     auto xOf = [&](Clock::SteadyTime at) {
         const double ms = static_cast<double>(duration_cast<milliseconds>(at - start).count());
         return plot.left() + plot.width() * ms / spanMs;
@@ -139,7 +147,9 @@ void HistoryCharts::paintChart(QPainter& p, const QRect& cell, ResourceKind kind
     p.drawText(QRect(plot.left() + 3, plot.top() + 1, plot.width(), fm.height()),
                Qt::AlignLeft | Qt::AlignTop, QString::number(top));
     const QRect below(plot.left(), plot.bottom() + 2, plot.width(), fm.height());
-    p.drawText(below, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("-30 min"));
+    p.drawText(
+        below, Qt::AlignLeft | Qt::AlignTop,
+        timeOfDay(snapshot_.points.back().wall - duration_cast<Clock::WallTime::duration>(span)));
     p.drawText(below, Qt::AlignRight | Qt::AlignTop, timeOfDay(snapshot_.points.back().wall));
 
     for (const HistoryFiring& f : snapshot_.firings) {
