@@ -59,7 +59,7 @@ TEST_F(HistoryWindowTest, FollowsNewSamplesAndStartsAgainWithAnotherHost) {
     }
     // The window's own timer takes the new samples; nobody tells it.
     ASSERT_TRUE(test::processUntil([&] { return window.charts().shown().points.size() == 60; }));
-    EXPECT_EQ(window.hostText(), "web1 (10.0.0.7): 60 samples, 0 rule firings");
+    EXPECT_EQ(window.hostText(), "web1 (10.0.0.7): 60 samples, 0 firings");
     EXPECT_EQ(window.charts().shown().points.back().values[indexOf(ResourceKind::CpuLoad)], 59);
     EXPECT_EQ(window.charts().shownSpan(), std::chrono::minutes(1)) << "the first minute fills it";
 
@@ -68,14 +68,14 @@ TEST_F(HistoryWindowTest, FollowsNewSamplesAndStartsAgainWithAnotherHost) {
     history.recordFiring("10.0.0.7", t0 + seconds(59), {}, ResourceKind::CpuLoad, "Busy");
     add(60, 95);
     ASSERT_TRUE(test::processUntil([&] { return window.charts().shown().points.size() == 61; }));
-    EXPECT_EQ(window.hostText(), "web1 (10.0.0.7): 61 samples, 1 rule firings");
+    EXPECT_EQ(window.hostText(), "web1 (10.0.0.7): 61 samples, 1 firing");
     // A trigger near the values widens the axis to show its line; a far one does not.
     EXPECT_EQ(window.charts().scaleTop(ResourceKind::CpuLoad), 100);
     EXPECT_LT(window.charts().scaleTop(ResourceKind::CpuProcess), 1000000);
 
     add(61, 5, "10.0.0.8");
     ASSERT_TRUE(test::processUntil([&] { return window.charts().shown().points.size() == 1; }));
-    EXPECT_EQ(window.hostText(), "db1 (10.0.0.8): 1 samples, 0 rule firings");
+    EXPECT_EQ(window.hostText(), "db1 (10.0.0.8): 1 sample, 0 firings");
     EXPECT_TRUE(window.charts().shown().triggers.empty());
 
     // The charts are drawn: the window paints without trouble at any size.

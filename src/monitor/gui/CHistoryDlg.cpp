@@ -48,10 +48,13 @@ void CHistoryDlg::refresh() {
     if (snap.hostAddress.empty()) {
         host_->setText(QStringLiteral("No samples yet"));
     } else {
-        host_->setText(QStringLiteral("%1 (%2): %3 samples, %4 rule firings")
-                           .arg(fromUtf8(snap.hostName), fromUtf8(snap.hostAddress))
-                           .arg(snap.points.size())
-                           .arg(snap.firings.size()));
+        const auto count = [](std::size_t n, const char* one, const char* many) {
+            return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+        };
+        host_->setText(QStringLiteral("%1 (%2): %3, %4")
+                           .arg(fromUtf8(snap.hostName), fromUtf8(snap.hostAddress),
+                                count(snap.points.size(), "sample", "samples"),
+                                count(snap.firings.size(), "firing", "firings")));
     }
     charts_->show(std::move(snap));
 }
