@@ -61,5 +61,6 @@ echo "make-screenshots: wrote docs/settings-email.png docs/email-message.png doc
 # evaluator, and the tray icon with TrayLoadIcon 1 on trayer (enlarged four times).
 shoot 1 docs/history.png 1280x800x24 VELKARO_SCREENSHOT_HISTORY \
   HistoryWindowEngineTest.AMinuteOfSamplesWithARuleThatFires
+export VELKARO_EXPECT_TRAY=1  # the test waits for trayer to take the icon
 shoot 1 docs/tray-load.png 1280x800x24 VELKARO_SCREENSHOT_TRAY \
   RealTrayLoadIcon.TheTrayShowsTheLoadBars

@@ -142,10 +142,8 @@ void HistoryCharts::paintChart(QPainter& p, const QRect& cell, ResourceKind kind
         return plot.bottom() - plot.height() * share;
     };
 
-    // The axis: its top value, and the times at both ends.
+    // The axis: the times at both ends (its top value goes over the line, below).
     p.setPen(QColor(120, 120, 120));
-    p.drawText(QRect(plot.left() + 3, plot.top() + 1, plot.width(), fm.height()),
-               Qt::AlignLeft | Qt::AlignTop, QString::number(top));
     const QRect below(plot.left(), plot.bottom() + 2, plot.width(), fm.height());
     p.drawText(
         below, Qt::AlignLeft | Qt::AlignTop,
@@ -199,7 +197,14 @@ void HistoryCharts::paintChart(QPainter& p, const QRect& cell, ResourceKind kind
     p.setPen(QPen(kLine, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(line);
+    const QString topText = QString::number(top);
+    const QRect topLabel(plot.left() + 1, plot.top() + 1, fm.horizontalAdvance(topText) + 4,
+                         fm.height());
+    p.fillRect(topLabel, QColor(250, 250, 250, 200));
+    p.setPen(QColor(120, 120, 120));
+    p.drawText(topLabel, Qt::AlignCenter, topText);
     if (snapshot_.points.size() == 1) {
+        p.setPen(QPen(kLine, 1.5));
         p.setBrush(kLine);
         p.drawEllipse(line.currentPosition(), 2, 2);
     }
