@@ -56,3 +56,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     VELKARO_SCREENSHOT_EMAIL_WIZARD='"$PWD/docs/email-wizard.png"' '"$tests"' \
     --gtest_filter=EmailPageTest.ItIsTheSecondPage*:EmailMessageTest.EveryBoxOfEveryPageFillsBothBoxes'
 echo "make-screenshots: wrote docs/settings-email.png docs/email-message.png docs/email-wizard.png"
+
+# The History window after a minute of scripted samples through the engine and the rule
+# evaluator, and the tray icon with TrayLoadIcon 1 on trayer (enlarged four times).
+shoot 1 docs/history.png 1280x800x24 VELKARO_SCREENSHOT_HISTORY \
+  HistoryWindowEngineTest.AMinuteOfSamplesWithARuleThatFires
+export VELKARO_EXPECT_TRAY=1  # the test waits for trayer to take the icon
+shoot 1 docs/tray-load.png 1280x800x24 VELKARO_SCREENSHOT_TRAY \
+  RealTrayLoadIcon.TheTrayShowsTheLoadBars

@@ -19,7 +19,8 @@ Watchman::Watchman(Deps deps)
                    &mail::sendNotificationMail, mail::SmtpTimeouts{}, collectCulprits(),
                    deps.culpritsKnown}),
       evaluator_({deps.clock, rules_, deps.resolver, deps.state, deps.log, dispatcher_,
-                  deps.settings.rules.rulesActive, &deps.settings.rules.recoveryNotice}),
+                  deps.settings.rules.rulesActive, &deps.settings.rules.recoveryNotice,
+                  &deps.engine.history()}),
       robin_({deps.clock, hosts_, deps.settings.hosts.hostListActive,
               deps.settings.hosts.hostListInterval, deps.state}),
       website_({deps.clock, deps.settings, deps.state, deps.log}) {

@@ -34,6 +34,7 @@ struct GeneralSettings {  // Settings\General
     SettingWord toolTipActive;
     SettingWord xButtonQuit;
     SettingWord checkUpdates;
+    SettingWord trayLoadIcon;  // 1: the tray icon shows the host's CPU and memory load
 };
 
 struct StatisticsSettings {  // Settings\Statistics

@@ -118,6 +118,8 @@ constexpr std::array<SettingEntry, kSettingCount> kTable = {
         S::XButtonQuit, kGeneral, "XButtonQuit", 0, kSwitch),
     word<InGroup<&A::general, &GeneralSettings::checkUpdates>>(
         S::CheckUpdates, kGeneral, "CheckUpdates", 1, kSwitch),
+    word<InGroup<&A::general, &GeneralSettings::trayLoadIcon>>(
+        S::TrayLoadIcon, kGeneral, "TrayLoadIcon", 0, kSwitch),
 
     word<InGroup<&A::statistics, &StatisticsSettings::top10Active>>(
         S::Top10Active, kStatistics, "Top10Active", 1, kSwitch),

@@ -25,6 +25,7 @@ enum class SettingId {
     ToolTipActive,
     XButtonQuit,
     CheckUpdates,
+    TrayLoadIcon,
     // Settings\Statistics
     Top10Active,
     Top10MinDis,

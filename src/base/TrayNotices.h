@@ -19,7 +19,23 @@ public:
     // Flashes the icon through its frames, 100 ms a frame, for `durationSeconds` (the
     // visual notice); where the desktop has no tray, nothing flashes.
     virtual void flash(int durationSeconds) = 0;
+    // After each presented sample with TrayLoadIcon 1: the connected host's CPU load and
+    // memory in use, in percent (memory -1 when the host does not tell it). A flashing
+    // icon goes on flashing and shows the load when it ends.
+    virtual void showLoad(int /*cpuPercent*/, int /*memoryPercent*/) {}
+    // Not connected, or TrayLoadIcon 0: the program's own icon.
+    virtual void showNoLoad() {}
 };
+
+// What the tray icon shows now. Flashing comes first; the load only while a host's load
+// is known.
+enum class TrayIconKind { Flashing, Program, Load };
+constexpr TrayIconKind trayIconKind(bool flashing, bool loadKnown) {
+    if (flashing) {
+        return TrayIconKind::Flashing;
+    }
+    return loadKnown ? TrayIconKind::Load : TrayIconKind::Program;
+}
 
 // For programs without a tray.
 class NoTray final : public TrayNotices {

@@ -45,11 +45,18 @@ struct SampleOptions {
     InstanceOptions instances;
 };
 
-void addSourceAndFormat(CLI::App& cmd, std::string& source, std::string& format) {
+void addSourceAndFormat(CLI::App& cmd, std::string& source, std::string& format,
+                        bool withCsv = false) {
     cmd.add_option("--source", source, "Where counters come from: auto, procfs or pcp")
         ->check(CLI::IsMember({"auto", "procfs", "pcp"}));
-    cmd.add_option("--format", format, "Output: text or json")
-        ->check(CLI::IsMember({"text", "json"}));
+    if (withCsv) {
+        cmd.add_option("--format", format,
+                       "Output: text, json, or csv (a header row, then one row a sample)")
+            ->check(CLI::IsMember({"text", "json", "csv"}));
+    } else {
+        cmd.add_option("--format", format, "Output: text or json")
+            ->check(CLI::IsMember({"text", "json"}));
+    }
 }
 
 int runSample(const Context& context, const SampleOptions& o) {
@@ -72,6 +79,11 @@ int runSample(const Context& context, const SampleOptions& o) {
         const std::string host = snap.hostName.empty() ? o.host : snap.hostName;
         if (o.format == "json") {
             fmt::print("{}\n", sampleJson(snap, o.average));
+        } else if (o.format == "csv") {
+            if (shown == 0) {
+                fmt::print("{}\n", sampleCsvHeader());
+            }
+            fmt::print("{}\n", sampleCsvRow(csvTime(cli.clock.wallNow()), snap, o.average));
         } else {
             fmt::print("{}\n", sampleLine(host, snap.hostAddress, p));
         }
@@ -234,7 +246,7 @@ void addSampleCommand(CLI::App& app, Context& context) {
                                 seconds.low, seconds.high))
         ->check(CLI::Range(static_cast<int>(seconds.low), static_cast<int>(seconds.high)));
     cmd->add_flag("--average", options->average, "Show averages since connecting");
-    addSourceAndFormat(*cmd, options->source, options->format);
+    addSourceAndFormat(*cmd, options->source, options->format, true);
     addInstanceOptions(*cmd, options->instances);
     cmd->callback([&context, options] { context.exitCode = runSample(context, *options); });
 }

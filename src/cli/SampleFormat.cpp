@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "platform/text/PrintableText.h"
@@ -35,6 +36,54 @@ std::string sampleJson(const MonitorSnapshot& s, bool averages) {
     j["UPTIME"] = s.uptime.totalSeconds();
     // Host and process names are bytes from the host; never let one break the line.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+namespace {
+
+// A field is quoted when it holds a separator, a quote or a line end; quotes are doubled.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string out = "\"";
+    for (char c : text) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string sampleCsvHeader() {
+    std::string out = "Time,Host,Address";
+    for (ResourceKind kind : kAllResources) {
+        out += "," + csvField(std::string(namesOf(kind).reportColumn));
+    }
+    return out + ",Uptime (s)";
+}
+
+std::string sampleCsvRow(const std::string& localTime, const MonitorSnapshot& s, bool averages) {
+    // Names from the host keep to their row: control characters become "?".
+    std::string out =
+        fmt::format("{},{},{}", csvField(localTime), csvField(printableText(s.hostName)),
+                    csvField(printableText(s.hostAddress)));
+    for (ResourceKind kind : kAllResources) {
+        const std::int64_t v = averages ? s.totals.average(kind) : s.current.value(kind);
+        out += fmt::format(",{}",
+                           static_cast<std::int32_t>(static_cast<std::uint32_t>(v & 0xFFFFFFFF)));
+    }
+    return out + fmt::format(",{}", s.uptime.totalSeconds());
+}
+
+std::string csvTime(std::chrono::system_clock::time_point at) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(at);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", local.tm_year + 1900,
+                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 std::string top10Text(const std::string& metric,

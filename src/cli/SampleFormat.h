@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,16 @@ std::string sampleLine(const std::string& host, const std::string& address,
 // NETTOTAL) with the values the window shows (current or averages), HOST, IP and UPTIME
 // in seconds.
 std::string sampleJson(const MonitorSnapshot& snapshot, bool averages);
+
+// One presented sample as a row of comma-separated values for a spreadsheet (RFC 4180):
+// the local time ("2026-12-19 15:04:05"), host, address, the twelve values the History
+// window draws (current or averages, as for JSON) and the uptime in seconds. The header
+// names the columns as the report file does.
+std::string sampleCsvHeader();
+std::string sampleCsvRow(const std::string& localTime, const MonitorSnapshot& snapshot,
+                         bool averages);
+// "2026-12-19 15:04:05" in this computer's time zone.
+std::string csvTime(std::chrono::system_clock::time_point at);
 
 // The Top 10 as text rows or as {"metric": ..., "processes": [{"name": ..., "value": ...}]}.
 std::string top10Text(const std::string& metric,

@@ -27,6 +27,7 @@ void ConnectionControl::clearDisplay() {
     d_.boxes.clearInstances();
     d_.view.clearDisplay();
     d_.tray.setTooltip("Velkaro");
+    d_.tray.showNoLoad();
     if (!d_.threads.stopRequested()) {
         d_.state.setHost("", "");
     }

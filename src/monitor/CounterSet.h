@@ -19,6 +19,7 @@ struct CounterSet {
     perf::CounterHandle memUsed = 0;
     perf::CounterHandle memPages = 0;
     perf::CounterHandle memPagefile = 0;
+    perf::CounterHandle memInUse = 0;  // only for the tray's load icon; hosts may lack it
     perf::CounterHandle diskReadRate = 0;
     perf::CounterHandle diskWriteRate = 0;
     perf::CounterHandle diskReadBusy = 0;

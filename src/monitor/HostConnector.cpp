@@ -159,6 +159,7 @@ void HostConnector::addSystemCounters(const std::string& a, CounterSet& c) {
     d_.paths.addCounter(c.query, a, ix::Memory, ix::CommittedBytes, kNoInstance, c.memUsed);
     d_.paths.addCounter(c.query, a, ix::Memory, ix::PagesPerSec, kNoInstance, c.memPages);
     d_.paths.addCounter(c.query, a, ix::PagingFile, ix::PagingFileUsage, kTotal, c.memPagefile);
+    d_.paths.addCounter(c.query, a, ix::Memory, ix::MemoryInUse, kNoInstance, c.memInUse);
 }
 
 void HostConnector::addBoxCounters(InstanceBox box, const std::string& machine,

@@ -20,7 +20,7 @@ MonitorEngine::MonitorEngine(Deps deps)
       connector_({deps.source, deps.resolver, deps.log, deps.view, deps.state, paths_, boxes_,
                   problems_, control_}),
       sampler_({deps.source, deps.clock, deps.tray, deps.settings, deps.state, deps.view, paths_,
-                counters_, threads_, boxes_, problems_, control_}),
+                counters_, threads_, boxes_, problems_, control_, history_}),
       threads_(deps.clock) {}
 
 MonitorEngine::~MonitorEngine() {

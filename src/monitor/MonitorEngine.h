@@ -19,6 +19,7 @@
 #include "monitor/MonitorView.h"
 #include "monitor/PostedMessages.h"
 #include "monitor/ProblemReporter.h"
+#include "monitor/SampleHistory.h"
 #include "monitor/Sampler.h"
 
 namespace velkaro {
@@ -114,6 +115,9 @@ public:
     [[nodiscard]] std::vector<std::pair<std::string, std::int64_t>> lastTop10() const {
         return sampler_.lastTop10();
     }
+    // The last half hour of presented samples of the connected host.
+    [[nodiscard]] SampleHistory& history() { return history_; }
+    [[nodiscard]] const SampleHistory& history() const { return history_; }
     // Number of monitoring threads still alive.
     [[nodiscard]] std::size_t liveThreads() const { return threads_.liveThreads(); }
 
@@ -137,6 +141,7 @@ private:
     ProblemReporter problems_;
     ConnectionControl control_;
     HostConnector connector_;
+    SampleHistory history_;
     Sampler sampler_;
 
     mutable std::mutex selectionsMutex_;

@@ -1,5 +1,6 @@
 #include "monitor/Sampler.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "base/AppSettings.h"
@@ -14,6 +15,7 @@
 #include "monitor/MonitorState.h"
 #include "monitor/MonitorThreads.h"
 #include "monitor/ProblemReporter.h"
+#include "monitor/SampleHistory.h"
 #include "monitor/SamplePresenter.h"
 #include "monitor/Top10Order.h"
 #include "platform/perf/CounterNames.h"
@@ -349,6 +351,10 @@ bool Sampler::readValues(const CounterSet& c, ProcessReadings readings) {
         s.netSend = readOrZero(c.netSend) / 1024;
     }
     d_.state.setProcessReadings(std::move(readings));
+    std::int64_t inUse = 0;
+    memoryInUse_ = d_.source.formattedLarge(c.memInUse, inUse) == perf::kSuccess
+                       ? static_cast<int>(std::clamp<std::int64_t>(inUse, 0, 100))
+                       : -1;
     d_.state.setCurrent(s);
     d_.state.addToTotals(s);
     d_.state.sampleUpdating = 0;
@@ -361,6 +367,7 @@ void Sampler::presentSample(bool withTop10, const TopProcessList& list) {
     SamplePresentation p = buildPresentation(snap, d_.settings.statistics.averageActive.load() == 1,
                                              d_.counters.hasNetwork());
     d_.tray.setTooltip(p.uptime);
+    showLoadInTray(snap.current);
     p.withTop10 = withTop10;
     std::vector<std::pair<std::string, std::int64_t>> top;
     if (withTop10) {
@@ -375,8 +382,20 @@ void Sampler::presentSample(bool withTop10, const TopProcessList& list) {
         lastTop10_ = std::move(top);
     }
     d_.view.presentSample(p);
+    d_.history.add(snap.hostName, snap.hostAddress, d_.clock.steadyNow(), d_.clock.wallNow(),
+                   snap.current);
     if (d_.settings.report.reportActive.load() == 1) {
         runReportCheck();
+    }
+}
+
+// The current values, whatever the window shows: the icon is about the host now.
+void Sampler::showLoadInTray(const ResourceSample& sample) {
+    if (d_.settings.general.trayLoadIcon.load() == 1) {
+        d_.tray.showLoad(static_cast<int>(std::clamp<std::int64_t>(sample.cpuLoad, 0, 100)),
+                         memoryInUse_);
+    } else {
+        d_.tray.showNoLoad();
     }
 }
 

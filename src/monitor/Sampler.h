@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ResourceModel.h"
 #include "monitor/CounterSet.h"
 #include "monitor/Culprits.h"
 
@@ -25,6 +26,7 @@ class MonitorState;
 class MonitorThreads;
 class MonitorView;
 class ProblemReporter;
+class SampleHistory;
 class TrayNotices;
 
 // The sample cycle of a connection: two collections QueryInterval seconds apart, the
@@ -48,6 +50,7 @@ public:
         const BoxModels& boxes;
         ProblemReporter& problems;
         ConnectionControl& control;
+        SampleHistory& history;
     };
 
     explicit Sampler(Deps deps) : d_(deps) {}
@@ -87,6 +90,7 @@ private:
     [[nodiscard]] TopProcessList readTop10(const TopProcessList& list);
     bool readValues(const CounterSet& counters, ProcessReadings readings);
     std::int64_t readOrZero(perf::CounterHandle handle);
+    void showLoadInTray(const ResourceSample& sample);
     void presentSample(bool withTop10, const TopProcessList& list);
     void runReportCheck();
 
@@ -98,6 +102,7 @@ private:
     std::vector<std::pair<std::string, std::int64_t>> lastTop10_;
     std::mutex checkMutex_;
     std::function<void()> reportCheck_;
+    int memoryInUse_ = -1;  // of the last sample; only the monitoring thread touches it
 };
 
 }  // namespace velkaro

@@ -92,6 +92,11 @@ constexpr int kAboutBuildDate = 1167;
 // General page
 constexpr int kWindowFxBox = 1137;
 constexpr int kCheckUpdatesBox = 1138;
+// Beyond the original controls: load in the tray, and the History window.
+constexpr int kTrayLoadIconBox = 2550;
+constexpr int kHistoryWindow = 2551;
+constexpr int kHistoryHostLabel = 2552;
+constexpr int kHistoryCharts = 2553;
 constexpr int kXButtonQuitBox = 1139;
 constexpr int kLaunchTrayBox = 1090;
 constexpr int kShowTooltipsBox = 1116;
@@ -264,6 +269,7 @@ constexpr int kCmdNotificationSettings = 32784;
 constexpr int kCmdRules = 32786;
 constexpr int kCmdHostList = 32787;
 constexpr int kCmdViewLog = 32788;
+constexpr int kCmdHistory = 32790;
 constexpr int kCmdAbout = 57664;
 constexpr int kCmdExit = 57665;
 

@@ -290,6 +290,15 @@ constexpr std::array kStrings = {
           "This will give notice when the triggered resources of a rule have stayed at or "
           "below their triggers for the rule's exceed time. Rules with an email action send "
           "an email with the subject starting with 'Resolved: '."},
+    Entry{2550,
+          "Draw the tray icon as two small bars, the CPU load and the memory in use of the "
+          "connected host, renewed with every update. A flashing notification still shows "
+          "first."},
+    Entry{2551, "The last 30 minutes of the connected host's values."},
+    Entry{2552, "The host whose values are drawn; the history starts again with another host."},
+    Entry{2553,
+          "Each chart shows one value over the last 30 minutes. Dashed lines are the trigger "
+          "values of the rules watching this host; red marks are the times a rule fired."},
     Entry{57344, "Velkaro"},
     Entry{57678,
           "The 'Remote Registry Service' is not running on this machine!\n\nPlease start this "

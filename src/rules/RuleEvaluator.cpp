@@ -6,6 +6,7 @@
 
 #include "hosts/HostRange.h"
 #include "monitor/MonitorState.h"
+#include "monitor/SampleHistory.h"
 #include "platform/net/Resolver.h"
 #include "platform/time/Clock.h"
 #include "records/EventLog.h"
@@ -174,6 +175,16 @@ void RuleEvaluator::run(std::stop_token stop) {
 void RuleEvaluator::pass() {
     followFile();
     passMatches_.clear();
+    watched_.clear();
+    const std::string address = d_.state.hostAddress();
+    passRules();
+    if (d_.history != nullptr) {
+        d_.history->setActiveTriggers(address, std::move(watched_));
+    }
+    watched_.clear();
+}
+
+void RuleEvaluator::passRules() {
     for (std::size_t i = 0; i < RuleStore::kMaxRules; ++i) {
         if (!active() || reloadRequested_.load() != 0) {
             return;
@@ -222,6 +233,7 @@ RuleEvaluator::Step RuleEvaluator::evaluate(std::size_t i) {
     // A listed rule beyond the loaded ones (the list changed without a reload) has no
     // data and never fires.
     if (i < rules_.size()) {
+        noteWatched(rules_[i]);
         const RecoveryWatch::Seen seen = checkCondition(rules_[i]);
         recovery_.observe(
             i, rules_[i], seen,
@@ -229,6 +241,17 @@ RuleEvaluator::Step RuleEvaluator::evaluate(std::size_t i) {
             nowSeconds());
     }
     return Step::Next;
+}
+
+void RuleEvaluator::noteWatched(const RuleEntry& rule) {
+    if (d_.history == nullptr) {
+        return;
+    }
+    for (ResourceKind kind : kAllResources) {
+        if (watches(rule, groupOf(kind))) {
+            watched_.push_back(HistoryTrigger{kind, rule.triggers[kind], rule.Name});
+        }
+    }
 }
 
 RecoveryWatch::Seen RuleEvaluator::checkCondition(RuleEntry& rule) {
@@ -266,6 +289,15 @@ void RuleEvaluator::fire(RuleEntry& rule) {
     d_.log.write(EventCategory::Condition, "%s %d on %s (%s)",
                  {rule.firedName, static_cast<std::int64_t>(rule.firedValue), d_.state.hostName(),
                   d_.state.hostAddress()});
+    if (d_.history != nullptr) {
+        for (ResourceKind kind : kAllResources) {
+            if (ruleResourceName(kind) == rule.firedName) {
+                d_.history->recordFiring(d_.state.hostAddress(), d_.clock.steadyNow(),
+                                         d_.clock.wallNow(), kind, rule.Name);
+                break;
+            }
+        }
+    }
     d_.dispatcher.dispatch(rule);
     rule.exceedStart = nowSeconds();
 }

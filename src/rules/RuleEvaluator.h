@@ -20,6 +20,8 @@ class Clock;
 class EventLog;
 class MonitorState;
 class RuleStore;
+class SampleHistory;
+struct HistoryTrigger;
 namespace net {
 class Resolver;
 }
@@ -45,6 +47,9 @@ public:
         const std::atomic<std::uint32_t>& rulesActive;  // RulesActive
         // RecoveryNotice; null: rules that fired are not watched for their end.
         const std::atomic<std::uint32_t>* recoveryNotice = nullptr;
+        // Where firings and the triggers watched on the connected host are marked for the
+        // History window; none for a program without one.
+        SampleHistory* history = nullptr;
     };
 
     explicit RuleEvaluator(Deps deps);
@@ -74,6 +79,8 @@ private:
     void reload(Timing timing);
     void followFile();
     void pass();
+    void passRules();
+    void noteWatched(const RuleEntry& rule);
     Step evaluate(std::size_t i);
     // matches(), with each distinct host text judged once a pass for the current address.
     bool matchesThisPass(const std::string& hostText, const std::string& address);
@@ -94,6 +101,7 @@ private:
     ProcessReadings readings_;  // the per-process figures of the snapshot's sample
     RecoveryWatch recovery_;
     std::string resolvedAddress_;
+    std::vector<HistoryTrigger> watched_;  // the triggers of the rules matched in this pass
     std::jthread thread_;
 };
 

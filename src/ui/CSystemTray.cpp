@@ -11,6 +11,7 @@
 
 #include "platform/text/Utf8Cut.h"
 #include "resources/Icons.h"
+#include "ui/TrayLoadIcon.h"
 
 namespace velkaro::ui {
 namespace {
@@ -60,7 +61,38 @@ void CSystemTray::removeIcon() {
 
 void CSystemTray::setIcon(const QIcon& icon) {
     icon_ = icon;
-    backend_->setIcon(icon);
+    showDueIcon();
+}
+
+void CSystemTray::showDueIcon() {
+    switch (shownKind()) {
+        case TrayIconKind::Flashing:
+            return;  // the frames go on; the due icon comes back when they end
+        case TrayIconKind::Program:
+            backend_->setIcon(icon_);
+            return;
+        case TrayIconKind::Load:
+            backend_->setIcon(loadIcon_);
+            return;
+    }
+}
+
+void CSystemTray::showLoadNow(int cpuPercent, int memoryPercent) {
+    const std::pair<int, int> load{cpuPercent, memoryPercent};
+    if (load_ == load) {
+        return;  // a tray redraws on every new icon; the same bars need none
+    }
+    load_ = load;
+    loadIcon_ = loadIcon(cpuPercent, memoryPercent);
+    showDueIcon();
+}
+
+void CSystemTray::showNoLoadNow() {
+    if (!load_) {
+        return;
+    }
+    load_.reset();
+    showDueIcon();
 }
 
 void CSystemTray::setTooltipText(const std::string& text) {
@@ -87,7 +119,6 @@ void CSystemTray::animate(int delayMs, int durationSeconds) {
     if (animationTimer_.isActive()) {
         stopAnimation();
     }
-    iconBeforeAnimation_ = icon_;
     frameIndex_ = 0;
     durationSeconds_ = durationSeconds;
     animationStart_.start();
@@ -112,7 +143,7 @@ void CSystemTray::stepAnimation() {
 
 void CSystemTray::stopAnimation() {
     animationTimer_.stop();
-    setIcon(iconBeforeAnimation_.isNull() ? icon_ : iconBeforeAnimation_);
+    showDueIcon();
 }
 
 void CSystemTray::setMenu(QMenu* menu, std::function<void(int)> runCommand) {
@@ -215,6 +246,14 @@ void CSystemTray::flash(int durationSeconds) {
         setIconList(flashFrames());
         animate(kFlashDelayMs, durationSeconds);
     });
+}
+
+void CSystemTray::showLoad(int cpuPercent, int memoryPercent) {
+    onGuiThread([this, cpuPercent, memoryPercent] { showLoadNow(cpuPercent, memoryPercent); });
+}
+
+void CSystemTray::showNoLoad() {
+    onGuiThread([this] { showNoLoadNow(); });
 }
 
 }  // namespace velkaro::ui

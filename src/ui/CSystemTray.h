@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/TrayNotices.h"
@@ -71,6 +73,16 @@ public:
     void showBalloon(const std::string& text, const std::string& title, BalloonIcon icon,
                      int timeoutSeconds) override;
     void flash(int durationSeconds) override;
+    void showLoad(int cpuPercent, int memoryPercent) override;
+    void showNoLoad() override;
+
+    // The same on the tray's thread.
+    void showLoadNow(int cpuPercent, int memoryPercent);
+    void showNoLoadNow();
+    // What the icon shows now.
+    [[nodiscard]] TrayIconKind shownKind() const {
+        return trayIconKind(animating(), load_.has_value());
+    }
 
     [[nodiscard]] TrayBackend& backend() { return *backend_; }
 
@@ -78,12 +90,15 @@ private:
     void onActivated(TrayBackend::Activation how);
     void onGuiThread(std::function<void()> task);
     void markDefaultItem();
+    // Shows the icon that is due, unless the flashing owns the icon now.
+    void showDueIcon();
 
     std::unique_ptr<TrayBackend> backend_;
     DesktopNotifications notifications_;
     QString tooltip_;
     QIcon icon_;
-    QIcon iconBeforeAnimation_;
+    std::optional<std::pair<int, int>> load_;  // CPU and memory, while a host's load is shown
+    QIcon loadIcon_;
     bool removed_ = false;
     std::vector<QIcon> frames_;
     int frameIndex_ = 0;

@@ -104,13 +104,16 @@ TEST_F(GlobalSheetTest, TheSheetHasItsFivePagesInOrder) {
     }
 }
 
-TEST_F(GlobalSheetTest, GeneralOkStoresTheSevenValuesAndTheSwitchesOfOpenWindows) {
+TEST_F(GlobalSheetTest, GeneralOkStoresTheEightValuesAndTheSwitchesOfOpenWindows) {
     f.settings.general.windowFxActive.store(1);
     open();
     box(res::kMultipleInstancesBox)->click();
     box(res::kXButtonQuitBox)->click();
     box(res::kWindowFxBox)->click();
     box(res::kCheckUpdatesBox)->click();
+    ASSERT_FALSE(box(res::kTrayLoadIconBox)->isChecked()) << "TrayLoadIcon is 0 by default";
+    box(res::kTrayLoadIconBox)->click();
+    EXPECT_TRUE(box(res::kTrayLoadIconBox)->toolTip().contains("CPU load"));
     sheet->accept();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(f.storedWord(SettingId::MultInstanceActive), 1U);
@@ -119,7 +122,9 @@ TEST_F(GlobalSheetTest, GeneralOkStoresTheSevenValuesAndTheSwitchesOfOpenWindows
     EXPECT_EQ(f.storedWord(SettingId::CheckUpdates), 0U);
     EXPECT_EQ(f.storedWord(SettingId::BalloonTipsActive), 1U);
     EXPECT_EQ(f.storedWord(SettingId::ToolTipActive), 1U);
-    EXPECT_EQ(storedIn(registry::kGeneral).size(), 7U);
+    EXPECT_EQ(f.storedWord(SettingId::TrayLoadIcon), 1U);
+    EXPECT_EQ(f.settings.general.trayLoadIcon.load(), 1U) << "the next sample draws the load";
+    EXPECT_EQ(storedIn(registry::kGeneral).size(), 8U);
     EXPECT_EQ(f.settings.general.multInstanceActive.load(), 1U);
     EXPECT_FALSE(ui::DialogSwitches::windowFxActive());
     // The pages never shown applied nothing.

@@ -98,8 +98,9 @@ std::int64_t swapPercent() {
 
 // Uptime, processes, threads, committed bytes and swap use, the quantities checked here.
 const std::vector<std::string> kSystemCounters = {
-    "System\\System Up Time", "System\\Processes", "Process(_Total)\\Thread Count",
-    "Memory\\Committed Bytes", "Paging File(_Total)\\% Usage"};
+    "System\\System Up Time",        "System\\Processes",
+    "Process(_Total)\\Thread Count", "Memory\\Committed Bytes",
+    "Paging File(_Total)\\% Usage",  "Memory\\% Memory In Use"};
 
 // A test host for the length of one test. Numbers 1 to 39 are drawn from the process id so
 // that test programs of two build trees running at once make hosts of their own (the
@@ -234,6 +235,8 @@ TEST(ThisMachine, ProcfsAgreesWithProc) {
     const double committed = static_cast<double>(meminfoKb("Committed_AS")) * 1024;
     EXPECT_NEAR(static_cast<double>(s.value(3)), committed, committed * 0.05 + 64e6);
     EXPECT_NEAR(s.value(4), swapPercent(), 1);
+    const std::int64_t total = meminfoKb("MemTotal");
+    EXPECT_NEAR(s.value(5), (total - meminfoKb("MemAvailable")) * 100 / total, 2);
 }
 
 TEST(ThisMachine, PcpAgreesWithProcfs) {
@@ -266,6 +269,7 @@ TEST(ThisMachine, PcpAgreesWithProcfs) {
     const double committed = static_cast<double>(viaProcfs.value(3));
     EXPECT_NEAR(static_cast<double>(viaPcp.value(3)), committed, committed * 0.05 + 64e6);
     EXPECT_NEAR(viaPcp.value(4), viaProcfs.value(4), 1);
+    EXPECT_NEAR(viaPcp.value(5), viaProcfs.value(5), 2) << "memory in use, as the tray draws it";
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ TEST_F(ProcfsTree, SystemWideValuesInTheirUnits) {
     const CounterHandle procs = add("System\\Processes");
     const CounterHandle threads = add("Process(_Total)\\Thread Count");
     const CounterHandle committed = add("Memory\\Committed Bytes");
+    const CounterHandle inUse = add("Memory\\% Memory In Use");
     const CounterHandle swap = add("Paging File(_Total)\\% Usage");
     const CounterHandle swapFile = add("Paging File(/swapfile)\\% Usage");
     std::int64_t v = 0;
@@ -89,6 +90,7 @@ TEST_F(ProcfsTree, SystemWideValuesInTheirUnits) {
     EXPECT_EQ(value(procs), 6);
     EXPECT_EQ(value(threads), 157);
     EXPECT_EQ(value(committed), 2097152LL * 1024);
+    EXPECT_EQ(value(inUse), 25) << "2 of 8 GB taken: what is not available";
     EXPECT_EQ(value(swap), 25);
     EXPECT_EQ(value(swapFile), 25);
 }

@@ -152,4 +152,19 @@ std::vector<int> RecordingTray::flashes() const {
     return flashes_;
 }
 
+void RecordingTray::showLoad(int cpuPercent, int memoryPercent) {
+    std::lock_guard lock(mutex_);
+    load_ = {cpuPercent, memoryPercent};
+}
+
+void RecordingTray::showNoLoad() {
+    std::lock_guard lock(mutex_);
+    load_ = {-2, -2};
+}
+
+std::pair<int, int> RecordingTray::load() const {
+    std::lock_guard lock(mutex_);
+    return load_;
+}
+
 }  // namespace velkaro::test

@@ -83,9 +83,14 @@ public:
     [[nodiscard]] std::vector<Balloon> balloonsShown() const;
     // The durations of the flashes asked for, in order.
     [[nodiscard]] std::vector<int> flashes() const;
+    void showLoad(int cpuPercent, int memoryPercent) override;
+    void showNoLoad() override;
+    // The last load shown, as {cpu, memory}; {-2, -2} for the program's own icon.
+    [[nodiscard]] std::pair<int, int> load() const;
 
 private:
     mutable std::mutex mutex_;
+    std::pair<int, int> load_{-2, -2};
     std::string tooltip_;
     std::vector<Balloon> balloons_;
     std::vector<int> flashes_;

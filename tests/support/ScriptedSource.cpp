@@ -114,6 +114,7 @@ ScriptedHost& ScriptedHost::standard() {
     counter("Processor", "*", "% Processor Time", {12});
     counter("Memory", "", "Committed Bytes", {512LL * 1048576});
     counter("Memory", "", "Pages/sec", {3});
+    counter("Memory", "", "% Memory In Use", {40});
     counter("Paging File", "*", "% Usage", {7});
     for (const char* c : {"Disk Read Bytes/sec", "Disk Write Bytes/sec"}) {
         counter("PhysicalDisk", "*", c, {20480});

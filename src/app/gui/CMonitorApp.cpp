@@ -24,6 +24,7 @@
 #include "base/WorkerSet.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorState.h"
+#include "monitor/gui/CHistoryDlg.h"
 #include "monitor/gui/CMonitorDlg.h"
 #include "monitor/gui/RegistryMainWindowStore.h"
 #include "platform/net/Resolver.h"
@@ -64,6 +65,7 @@ struct CMonitorApp::Parts {
     std::unique_ptr<Watchman> watchman;
     std::unique_ptr<DesktopWebServices> web;
     std::unique_ptr<QuitOnSignal> quitOnSignal;
+    std::unique_ptr<CHistoryDlg> history;  // made when first asked for, then kept
     // The Add Host look-ups; gone before the sources they use.
     WorkerSet lookups;
 };
@@ -215,6 +217,14 @@ void CMonitorApp::runWindowUntilExit() {
     p.window->setCommandHandler(res::kCmdAbout, [&p] {
         ui::CAboutDlg about(p.window->isVisible() ? p.window.get() : nullptr);
         about.exec();
+    });
+    p.window->setCommandHandler(res::kCmdHistory, [&p] {
+        if (!p.history) {
+            p.history = std::make_unique<CHistoryDlg>(p.engine->history(), nullptr);
+        }
+        p.history->show();
+        p.history->raise();
+        p.history->activateWindow();
     });
     p.window->setCommandHandler(res::kCmdViewLog, [&p] {
         openViewLog(p.settings, p.prompt, p.window->isVisible() ? p.window.get() : nullptr);

@@ -19,7 +19,7 @@ struct BoxLine {
     const char* name;
 };
 
-constexpr std::array<BoxLine, 7> kBoxLines = {{
+constexpr std::array<BoxLine, 8> kBoxLines = {{
     {res::kLaunchTrayBox, "Launch iconized in system tray on startup", "launchTray"},
     {res::kShowTooltipsBox, "Show tooltips", "showTooltips"},
     {res::kMultipleInstancesBox, "Allow multiple instances", "multipleInstances"},
@@ -27,6 +27,7 @@ constexpr std::array<BoxLine, 7> kBoxLines = {{
     {res::kCheckUpdatesBox, "Automatically check for updates every week", "checkUpdates"},
     {res::kBalloonTipsBox, "Use Windows 2000 balloon tips to display problems", "balloonTips"},
     {res::kWindowFxBox, "Enable window alpha blending effects", "windowFx"},
+    {res::kTrayLoadIconBox, "Show CPU and memory load in the system tray icon", "trayLoadIcon"},
 }};
 
 }  // namespace
@@ -43,6 +44,7 @@ CSettingsThree::CSettingsThree(Deps deps)
     copy_[CheckUpdates] = g.checkUpdates.load();
     copy_[BalloonTips] = g.balloonTipsActive.load();
     copy_[WindowFx] = g.windowFxActive.load();
+    copy_[TrayLoadIcon] = g.trayLoadIcon.load();
 
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(this);
@@ -90,7 +92,8 @@ void CSettingsThree::apply() {
                                    .word(SettingId::WindowFxActive, copy_[WindowFx])
                                    .word(SettingId::ToolTipActive, copy_[ShowTooltips])
                                    .word(SettingId::XButtonQuit, copy_[XButtonQuit])
-                                   .word(SettingId::CheckUpdates, copy_[CheckUpdates]));
+                                   .word(SettingId::CheckUpdates, copy_[CheckUpdates])
+                                   .word(SettingId::TrayLoadIcon, copy_[TrayLoadIcon]));
     ui::DialogSwitches::setToolTipsActive(copy_[ShowTooltips] == 1);
     ui::DialogSwitches::setWindowFxActive(copy_[WindowFx] == 1);
     // Not reported when it fails, like every other store of the settings.

@@ -13,7 +13,8 @@ class AppSettings;
 class RegistryStore;
 
 // The General page of the Global Settings sheet (dialog 157): start-up, tooltips,
-// instances, the close button, update checks, balloons and window effects. "Show
+// instances, the close button, update checks, balloons, window effects and the load in
+// the tray icon. "Show
 // tooltips" takes effect at once in every open window, and Cancel undoes it. The first box
 // is the autostart entry as well as LaunchTrayActive.
 class CSettingsThree final : public ui::CMyPropertyPage {
@@ -44,6 +45,7 @@ private:
         CheckUpdates,
         BalloonTips,
         WindowFx,
+        TrayLoadIcon,
         kBoxCount
     };
 

@@ -13,6 +13,7 @@ constexpr CounterKind kKinds[] = {
     {System, SystemUpTime, Quantity::Uptime, Form::Instant},
     {System, Processes, Quantity::Processes, Form::Instant},
     {Memory, CommittedBytes, Quantity::CommittedBytes, Form::Instant},
+    {Memory, MemoryInUse, Quantity::MemoryInUse, Form::Instant},
     {Memory, PagesPerSec, Quantity::HardFaultPages, Form::PerSecond},
     {PagingFile, PagingFileUsage, Quantity::PagingUsage, Form::Instant},
     {Processor, ProcessorTime, Quantity::CpuTime, Form::Percent},

@@ -12,6 +12,7 @@ enum class Quantity {
     Uptime,           // System\System Up Time: seconds since boot
     Processes,        // System\Processes: number of processes
     CommittedBytes,   // Memory\Committed Bytes: Committed_AS, bytes
+    MemoryInUse,      // Memory\% Memory In Use: (MemTotal - MemAvailable) / MemTotal
     HardFaultPages,   // Memory\Pages/sec: major faults + pages swapped out, per second
     PagingUsage,      // Paging File\% Usage: swap used / swap size
     CpuTime,          // Processor\% Processor Time: busy share of the processor's time

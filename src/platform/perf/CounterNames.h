@@ -37,6 +37,8 @@ constexpr std::uint32_t PagingFileUsage = 702;
 constexpr std::uint32_t IoReadBytesPerSec = 1420;
 constexpr std::uint32_t IoWriteBytesPerSec = 1422;
 constexpr std::uint32_t IoDataBytesPerSec = 1424;
+// Ours, beyond the standard set: physical memory in use, for the tray's load icon.
+constexpr std::uint32_t MemoryInUse = 9001;
 }  // namespace index
 
 struct CounterName {
@@ -73,6 +75,7 @@ inline constexpr CounterName kCounterNames[] = {
     {index::IoReadBytesPerSec, "IO Read Bytes/sec"},
     {index::IoWriteBytesPerSec, "IO Write Bytes/sec"},
     {index::IoDataBytesPerSec, "IO Data Bytes/sec"},
+    {index::MemoryInUse, "% Memory In Use"},
 };
 
 // The English name of a standard index, or nothing for an index outside the table.

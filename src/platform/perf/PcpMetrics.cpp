@@ -117,6 +117,12 @@ Plan planFor(Quantity q, bool total) {
         case Quantity::PagingUsage:
             p = pagingPlan(total);
             break;
+        case Quantity::MemoryInUse:
+            p.ratio = true;
+            p.baseKind = Base::Terms;
+            p.value = {t("mem.physmem", Unit::Bytes), t("mem.util.available", Unit::Bytes, -1)};
+            p.base = {t("mem.physmem", Unit::Bytes)};
+            break;
         case Quantity::CpuTime:
             p = processorPlan(total);
             break;

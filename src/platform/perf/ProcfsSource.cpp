@@ -421,6 +421,12 @@ Status ProcfsSource::read(Counter& c, procfs::CollectionCache& cache, Reading& o
         case Quantity::CommittedBytes:
             out.value = kb(lookup(cache.mem(), "Committed_AS"));
             return kSuccess;
+        case Quantity::MemoryInUse: {
+            const std::uint64_t total = lookup(cache.mem(), "MemTotal");
+            const std::uint64_t available = std::min(total, lookup(cache.mem(), "MemAvailable"));
+            out.value = total == 0 ? 0 : (total - available) * 100 / total;
+            return kSuccess;
+        }
         case Quantity::HardFaultPages:
             out.value = lookup(cache.vm(), "pgmajfault") + lookup(cache.vm(), "pswpout");
             return kSuccess;
