@@ -248,6 +248,14 @@ constexpr int kEmailTagsList = 2326;
 // The wizard's check boxes: kEmailWizardBoxFirst + the box's place over all three pages.
 constexpr int kEmailWizardBoxFirst = 2330;
 
+// The fleet (every host at once, beyond the numbered controls): 2600-2699.
+// Fleet window
+constexpr int kFleetDialog = 2600;
+constexpr int kFleetHosts = 2601;
+constexpr int kFleetSummary = 2602;
+// Host List dialog
+constexpr int kHostListFleetActive = 2610;
+
 // Commands
 constexpr int kCmdMaximize = 32771;
 constexpr int kCmdMinimize = 32772;
@@ -259,6 +267,7 @@ constexpr int kCmdNotificationSettings = 32784;
 constexpr int kCmdRules = 32786;
 constexpr int kCmdHostList = 32787;
 constexpr int kCmdViewLog = 32788;
+constexpr int kCmdFleet = 32791;
 constexpr int kCmdAbout = 57664;
 constexpr int kCmdExit = 57665;
 
