@@ -83,6 +83,7 @@ enum class SettingId {
     // Settings\Hosts
     HostListActive,
     HostListInterval,
+    FleetActive,
     // Settings\Rules
     RulesActive,
 };

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "monitor/MonitorState.h"
 #include "rules/TriggerSet.h"
 
 namespace velkaro {
@@ -29,6 +31,9 @@ struct RuleEntry {
     std::string firedName;
     std::uint32_t firedValue = 0;
     std::uint32_t firedTrigger = 0;
+    // The host the notice is about, as it was when the rule fired (fleet mode); none for
+    // the connected host, whose state the notices read as they run.
+    std::shared_ptr<const MonitorSnapshot> host;
 
     friend bool operator==(const RuleEntry&, const RuleEntry&) = default;
 };
