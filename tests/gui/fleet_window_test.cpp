@@ -16,20 +16,41 @@
 namespace velkaro {
 namespace {
 
-using State = FleetRowState;
+using fleet::FleetHostSnapshot;
+using State = fleet::FleetHostState;
 
-FleetTableRow row(const char* host, State state, std::int64_t cpu, std::int64_t mem,
-                  std::int64_t disk, std::int64_t net) {
-    return {host, host, state, FleetTableRow::Values{cpu, mem, disk, net}};
+FleetHostSnapshot row(const char* host, State state, std::int64_t cpu, std::int64_t mem,
+                      std::int64_t disk, std::int64_t net) {
+    FleetHostSnapshot s;
+    s.listText = host;
+    s.hostName = host;
+    s.address = host;
+    s.state = state;
+    s.sampleValid = true;
+    s.current.cpuLoad = cpu;
+    s.current.memUsed = mem;
+    s.current.diskReadRate = disk;
+    s.current.netSend = net;
+    return s;
 }
-FleetTableRow unsampled(const char* host, State state) {
-    return {host, "", state, std::nullopt};
+FleetHostSnapshot unsampled(const char* host, State state) {
+    FleetHostSnapshot s;
+    s.listText = host;
+    s.state = state;
+    return s;
+}
+// The hosts in list order, each at its place.
+std::vector<FleetHostSnapshot> listed(std::vector<FleetHostSnapshot> hosts) {
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        hosts[i].index = i;
+    }
+    return hosts;
 }
 
 std::vector<std::string> shownHosts(const CFleetDlg& dialog) {
     std::vector<std::string> hosts;
     for (int i = 0; i < dialog.model().rowCount(); ++i) {
-        hosts.push_back(dialog.rowAt(i)->host);
+        hosts.push_back(dialog.rowAt(i)->listText);
     }
     return hosts;
 }
@@ -50,9 +71,11 @@ protected:
 };
 
 TEST_F(FleetWindowModelTest, EachColumnSortsByWhatItShows) {
-    dialog.showRows({row("10.0.0.10", State::Ok, 5, 900, 40, 7),
-                     row("10.0.0.9", State::Fired, 97, 120, 3, 1200), unsampled("db2", State::Lost),
-                     row("Alpha", State::AboveTrigger, 60, 4000, 0, 20)},
+    // db2 was lost after a sample: its old values are shown and sorted as none.
+    dialog.showRows(listed({row("10.0.0.10", State::Ok, 5, 900, 40, 7),
+                            row("10.0.0.9", State::Fired, 97, 120, 3, 1200),
+                            row("db2", State::Lost, 99, 9999, 999, 9999),
+                            row("Alpha", State::AboveTrigger, 60, 4000, 0, 20)}),
                     true);
     struct Case {
         int column;
@@ -75,10 +98,40 @@ TEST_F(FleetWindowModelTest, EachColumnSortsByWhatItShows) {
         dialog.SortBy(c.column, c.ascending);
         EXPECT_EQ(shownHosts(dialog), c.order) << c.column << (c.ascending ? " up" : " down");
     }
+    ASSERT_EQ(dialog.rowAt(3)->listText, "db2");
+    EXPECT_EQ(dialog.view()->model()->index(3, FleetTableModel::kNetwork).data().toString(), "");
+    EXPECT_EQ(dialog.view()->model()->index(0, FleetTableModel::kNetwork).data().toString(),
+              "1200");
+}
+
+TEST_F(FleetWindowModelTest, TheSummaryCountsTheStatesThatHaveHosts) {
+    struct Case {
+        std::vector<FleetHostSnapshot> rows;
+        bool active;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, true, "0 hosts"},
+        {{unsampled("a", State::Connecting)}, true, "1 host: 1 connecting"},
+        {{row("a", State::Ok, 1, 1, 1, 1), unsampled("b", State::Lost),
+          row("c", State::Fired, 1, 1, 1, 1), row("d", State::Ok, 1, 1, 1, 1)},
+         true,
+         "4 hosts: 2 OK, 1 fired, 1 lost"},
+        {{row("a", State::Ok, 1, 1, 1, 1)},
+         false,
+         "Fleet mode is off: check \"Watch every host at once\" in the Host List to watch "
+         "these hosts."},
+    };
+    for (const Case& c : cases) {
+        dialog.showRows(listed(c.rows), c.active);
+        EXPECT_EQ(dialog.summaryText(), c.text);
+        EXPECT_EQ(dialog.model().rowCount(), static_cast<int>(c.rows.size()));
+    }
 }
 
 TEST_F(FleetWindowModelTest, HeaderClicksSortAscendingFirstThenToggle) {
-    dialog.showRows({row("b", State::Ok, 1, 1, 1, 1), row("a", State::Ok, 2, 2, 2, 2)}, true);
+    dialog.showRows(listed({row("b", State::Ok, 1, 1, 1, 1), row("a", State::Ok, 2, 2, 2, 2)}),
+                    true);
     EXPECT_EQ(shownHosts(dialog), (std::vector<std::string>{"b", "a"})) << "host list order";
     auto* header = qobject_cast<ui::CSortArrowHeaderCtrl*>(dialog.view()->header());
     ASSERT_NE(header, nullptr);
@@ -108,15 +161,15 @@ TEST_F(FleetWindowModelTest, HeaderClicksSortAscendingFirstThenToggle) {
 }
 
 TEST_F(FleetWindowModelTest, ANewSampleMovesItsRowUnderTheSortAndKeepsItSelected) {
-    std::vector<FleetTableRow> rows = {row("web1", State::Ok, 10, 1, 1, 1),
-                                       row("web2", State::Ok, 20, 1, 1, 1),
-                                       row("web3", State::Ok, 30, 1, 1, 1)};
+    std::vector<FleetHostSnapshot> rows =
+        listed({row("web1", State::Ok, 10, 1, 1, 1), row("web2", State::Ok, 20, 1, 1, 1),
+                row("web3", State::Ok, 30, 1, 1, 1)});
     dialog.showRows(rows, true);
     dialog.SortBy(FleetTableModel::kCpu, false);
     dialog.view()->setCurrentIndex(dialog.view()->model()->index(2, 0));  // web1, at the bottom
-    ASSERT_EQ(dialog.rowAt(2)->host, "web1");
+    ASSERT_EQ(dialog.rowAt(2)->listText, "web1");
 
-    rows[0].values->cpuLoad = 95;
+    rows[0].current.cpuLoad = 95;
     rows[0].state = State::AboveTrigger;
     dialog.showRows(rows, true);
     EXPECT_EQ(shownHosts(dialog), (std::vector<std::string>{"web1", "web3", "web2"}));
@@ -130,8 +183,9 @@ TEST_F(FleetWindowModelTest, ANewSampleMovesItsRowUnderTheSortAndKeepsItSelected
 }
 
 TEST_F(FleetWindowModelTest, ADoubleClickAsksToConnectToThatRowsHost) {
-    dialog.showRows({row("web1", State::Ok, 10, 1, 1, 1), row("web2", State::Lost, 20, 1, 1, 1)},
-                    true);
+    dialog.showRows(
+        listed({row("web1", State::Ok, 10, 1, 1, 1), row("web2", State::Fired, 20, 1, 1, 1)}),
+        true);
     dialog.SortBy(FleetTableModel::kCpu, false);
     QSignalSpy asked(&dialog, &CFleetDlg::connectRequested);
     doubleClickRow(dialog, 0);

@@ -20,27 +20,26 @@ constexpr std::array<int, FleetTableModel::kColumnCount> kColumnWidths = {150, 1
 
 }  // namespace
 
-QString fleetSummary(const std::vector<FleetTableRow>& rows, bool active) {
+QString fleetSummary(const std::vector<fleet::FleetHostSnapshot>& rows, bool active) {
     if (!active) {
         return QStringLiteral(
             "Fleet mode is off: check \"Watch every host at once\" in the Host List to watch "
             "these hosts.");
     }
     std::array<int, 5> counts{};
-    for (const FleetTableRow& row : rows) {
+    for (const fleet::FleetHostSnapshot& row : rows) {
         ++counts[static_cast<std::size_t>(row.state)];
     }
     QString text =
         rows.size() == 1 ? QStringLiteral("1 host") : QStringLiteral("%1 hosts").arg(rows.size());
     QStringList parts;
-    for (FleetRowState state :
-         {FleetRowState::Ok, FleetRowState::AboveTrigger, FleetRowState::Fired, FleetRowState::Lost,
-          FleetRowState::Waiting}) {
+    using State = fleet::FleetHostState;
+    for (State state :
+         {State::Ok, State::AboveTrigger, State::Fired, State::Lost, State::Connecting}) {
         const int n = counts[static_cast<std::size_t>(state)];
         if (n > 0) {
             const QString name = FleetTableModel::stateText(state);
-            parts << QStringLiteral("%1 %2").arg(n).arg(
-                state == FleetRowState::Ok ? name : name.toLower());
+            parts << QStringLiteral("%1 %2").arg(n).arg(state == State::Ok ? name : name.toLower());
         }
     }
     return parts.isEmpty() ? text : text + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
@@ -91,9 +90,23 @@ CFleetDlg::CFleetDlg(QWidget* owner)
     showRows({}, true);
 }
 
-void CFleetDlg::showRows(std::vector<FleetTableRow> rows, bool active) {
+void CFleetDlg::showRows(std::vector<fleet::FleetHostSnapshot> rows, bool active) {
+    active_ = active;
     summary_->setText(fleetSummary(rows, active));
     model_->setRows(std::move(rows));
+}
+
+bool CFleetDlg::showHost(const fleet::FleetHostSnapshot& host) {
+    if (!model_->updateHost(host)) {
+        return false;
+    }
+    summary_->setText(fleetSummary(model_->rows(), active_));
+    return true;
+}
+
+void CFleetDlg::done(int result) {
+    CMyDialog::done(result);
+    emit closed();
 }
 
 void CFleetDlg::SortBy(int column, bool ascending) {
@@ -108,7 +121,7 @@ void CFleetDlg::onHeaderClicked(int column) {
     SortBy(column, !(column == sortColumn_ && ascending_));
 }
 
-const FleetTableRow* CFleetDlg::rowAt(int position) const {
+const fleet::FleetHostSnapshot* CFleetDlg::rowAt(int position) const {
     const QModelIndex at = proxy_->mapToSource(proxy_->index(position, 0));
     if (!at.isValid()) {
         return nullptr;
@@ -121,9 +134,9 @@ QString CFleetDlg::summaryText() const {
 }
 
 void CFleetDlg::onDoubleClicked(const QModelIndex& index) {
-    const FleetTableRow* row = rowAt(index.row());
-    if (row != nullptr && !row->host.empty()) {
-        emit connectRequested(QString::fromStdString(row->host));
+    const fleet::FleetHostSnapshot* row = rowAt(index.row());
+    if (row != nullptr && !row->listText.empty()) {
+        emit connectRequested(QString::fromStdString(row->listText));
     }
 }
 

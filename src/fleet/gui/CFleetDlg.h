@@ -26,18 +26,26 @@ public:
     explicit CFleetDlg(QWidget* owner = nullptr);
 
     // The hosts now, in host list order; `active` false: fleet mode is off.
-    void showRows(std::vector<FleetTableRow> rows, bool active);
+    void showRows(std::vector<fleet::FleetHostSnapshot> rows, bool active);
+    // One host's latest step; false when the window's list does not hold it (showRows()
+    // with the whole list is due).
+    bool showHost(const fleet::FleetHostSnapshot& host);
     void SortBy(int column, bool ascending);
 
     [[nodiscard]] const FleetTableModel& model() const { return *model_; }
     [[nodiscard]] QTreeView* view() const { return view_; }
     // The host shown at `position` (0 the top row), or nullptr.
-    [[nodiscard]] const FleetTableRow* rowAt(int position) const;
+    [[nodiscard]] const fleet::FleetHostSnapshot* rowAt(int position) const;
     [[nodiscard]] QString summaryText() const;
 
+    void done(int result) override;
+
 signals:
-    // The operator double-clicked a host: the host list's text of it.
+    // The operator double-clicked a host: its text in the expanded host list.
     void connectRequested(const QString& host);
+    // Closed by the operator: nothing it shows needs to follow the fleet now. (Being
+    // minimised is not closing.)
+    void closed();
 
 private:
     void onHeaderClicked(int column);
@@ -50,9 +58,10 @@ private:
     QLabel* summary_;
     int sortColumn_ = -1;
     bool ascending_ = true;
+    bool active_ = true;
 };
 
 // "12 hosts: 9 OK, 1 above a trigger, 1 fired, 1 lost", the states without hosts left out.
-QString fleetSummary(const std::vector<FleetTableRow>& rows, bool active);
+QString fleetSummary(const std::vector<fleet::FleetHostSnapshot>& rows, bool active);
 
 }  // namespace velkaro

@@ -2,68 +2,115 @@
 
 #include <QColor>
 #include <array>
+#include <optional>
 
 namespace velkaro {
 namespace {
 
+using fleet::FleetHostSnapshot;
+using fleet::FleetHostState;
+
 constexpr std::array<const char*, FleetTableModel::kColumnCount> kTitles = {
     "Host", "Address", "State", "CPU (%)", "Memory (MB)", "Disk (kB/s)", "Network (kB/s)"};
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-std::int64_t valueOf(const FleetTableRow::Values& v, int column) {
+// The resource each value column shows, in the units the main window shows it.
+std::optional<ResourceKind> resourceOf(int column) {
     switch (column) {
         case FleetTableModel::kCpu:
-            return v.cpuLoad;
+            return ResourceKind::CpuLoad;
         case FleetTableModel::kMemory:
-            return v.memUsed;
+            return ResourceKind::MemUsed;
         case FleetTableModel::kDisk:
-            return v.diskTotal;
+            return ResourceKind::DiskTotal;
+        case FleetTableModel::kNetwork:
+            return ResourceKind::NetworkTotal;
         default:
-            return v.netTotal;
+            return std::nullopt;
     }
 }
 
-bool isValueColumn(int column) {
-    return column >= FleetTableModel::kCpu && column <= FleetTableModel::kNetwork;
+// A lost host's last values are old news: it shows none.
+bool showsValues(const FleetHostSnapshot& host) {
+    return host.sampleValid && host.state != FleetHostState::Lost;
 }
 
-}  // namespace
-
-FleetTableModel::FleetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-QString FleetTableModel::stateText(FleetRowState state) {
-    switch (state) {
-        case FleetRowState::Waiting:
-            return QStringLiteral("Waiting");
-        case FleetRowState::Ok:
-            return QStringLiteral("OK");
-        case FleetRowState::AboveTrigger:
-            return QStringLiteral("Above a trigger");
-        case FleetRowState::Fired:
-            return QStringLiteral("Fired");
-        case FleetRowState::Lost:
-            return QStringLiteral("Lost");
-    }
-    return {};
-}
-
-bool FleetTableModel::sameHosts(const std::vector<FleetTableRow>& a,
-                                const std::vector<FleetTableRow>& b) {
+bool sameHosts(const std::vector<FleetHostSnapshot>& a, const std::vector<FleetHostSnapshot>& b) {
     if (a.size() != b.size()) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].host != b[i].host) {
+        if (a[i].index != b[i].index || a[i].listText != b[i].listText) {
             return false;
         }
     }
     return true;
 }
 
-void FleetTableModel::setRows(std::vector<FleetTableRow> rows) {
+bool shownAlike(const FleetHostSnapshot& a, const FleetHostSnapshot& b) {
+    return a.hostName == b.hostName && a.address == b.address && a.state == b.state &&
+           showsValues(a) == showsValues(b) && (!showsValues(a) || a.current == b.current);
+}
+
+QString displayText(const FleetHostSnapshot& host, int column) {
+    switch (column) {
+        case FleetTableModel::kHost:
+            return QString::fromStdString(host.hostName.empty() ? host.listText : host.hostName);
+        case FleetTableModel::kAddress:
+            return QString::fromStdString(host.address);
+        case FleetTableModel::kState:
+            return FleetTableModel::stateText(host.state);
+        default:
+            return showsValues(host) ? QString::number(host.current.value32(*resourceOf(column)))
+                                     : QString();
+    }
+}
+
+QVariant sortKey(const FleetHostSnapshot& host, int column) {
+    if (column == FleetTableModel::kState) {
+        return static_cast<int>(host.state);
+    }
+    if (const auto resource = resourceOf(column)) {
+        return showsValues(host) ? static_cast<qlonglong>(host.current.value32(*resource))
+                                 : static_cast<qlonglong>(INT64_MIN);
+    }
+    return displayText(host, column);
+}
+
+QVariant foreground(const FleetHostSnapshot& host, int column) {
+    // A host that needs a look stands out; a lost one fades.
+    if (host.state == FleetHostState::Lost) {
+        return QColor(Qt::gray);
+    }
+    if (column == FleetTableModel::kState && host.state == FleetHostState::Fired) {
+        return QColor(Qt::red);
+    }
+    if (column == FleetTableModel::kState && host.state == FleetHostState::AboveTrigger) {
+        return QColor(0xB0, 0x60, 0x00);
+    }
+    return {};
+}
+
+}  // namespace
+
+FleetTableModel::FleetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString FleetTableModel::stateText(FleetHostState state) {
+    switch (state) {
+        case FleetHostState::Connecting:
+            return QStringLiteral("Connecting");
+        case FleetHostState::Ok:
+            return QStringLiteral("OK");
+        case FleetHostState::AboveTrigger:
+            return QStringLiteral("Above a trigger");
+        case FleetHostState::Fired:
+            return QStringLiteral("Fired");
+        case FleetHostState::Lost:
+            return QStringLiteral("Lost");
+    }
+    return {};
+}
+
+void FleetTableModel::setRows(std::vector<FleetHostSnapshot> rows) {
     if (!sameHosts(rows_, rows)) {
         beginResetModel();
         rows_ = std::move(rows);
@@ -71,11 +118,23 @@ void FleetTableModel::setRows(std::vector<FleetTableRow> rows) {
         return;
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows_[i] == rows[i]) {
-            continue;
-        }
-        rows_[i] = std::move(rows[i]);
-        const int row = static_cast<int>(i);
+        replaceRow(i, std::move(rows[i]));
+    }
+}
+
+bool FleetTableModel::updateHost(const FleetHostSnapshot& host) {
+    if (host.index >= rows_.size() || rows_[host.index].listText != host.listText) {
+        return false;
+    }
+    replaceRow(host.index, host);
+    return true;
+}
+
+void FleetTableModel::replaceRow(std::size_t at, FleetHostSnapshot host) {
+    const bool changed = !shownAlike(rows_[at], host);
+    rows_[at] = std::move(host);
+    if (changed) {
+        const int row = static_cast<int>(at);
         emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
     }
 }
@@ -89,59 +148,28 @@ int FleetTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant FleetTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumnCount) {
         return {};
     }
-    const FleetTableRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const FleetHostSnapshot& host = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
         case Qt::DisplayRole:
-            return display(row, index.column());
+            return displayText(host, index.column());
         case kSortRole:
-            return sortKey(row, index.column());
+            return sortKey(host, index.column());
         case Qt::TextAlignmentRole:
-            return isValueColumn(index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                                 : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+            return resourceOf(index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                              : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ForegroundRole:
-            // A host that needs a look stands out; a lost one fades.
-            if (index.column() == kState && row.state == FleetRowState::Fired) {
-                return QColor(Qt::red);
-            }
-            if (index.column() == kState && row.state == FleetRowState::AboveTrigger) {
-                return QColor(0xB0, 0x60, 0x00);
-            }
-            if (row.state == FleetRowState::Lost) {
-                return QColor(Qt::gray);
-            }
-            return {};
+            return foreground(host, index.column());
+        case Qt::ToolTipRole:
+            // Why a host is lost, where the connection said so.
+            return index.column() == kState && !host.problem.empty()
+                       ? QVariant(QString::fromStdString(host.problem))
+                       : QVariant();
         default:
             return {};
     }
-}
-
-QVariant FleetTableModel::display(const FleetTableRow& row, int column) const {
-    switch (column) {
-        case kHost:
-            return qs(row.host);
-        case kAddress:
-            return qs(row.address);
-        case kState:
-            return stateText(row.state);
-        default:
-            return row.values ? QVariant(QString::number(valueOf(*row.values, column)))
-                              : QVariant(QString());
-    }
-}
-
-QVariant FleetTableModel::sortKey(const FleetTableRow& row, int column) const {
-    if (column == kState) {
-        return static_cast<int>(row.state);
-    }
-    if (isValueColumn(column)) {
-        // Below every value: a host without one sorts first ascending, last descending.
-        return row.values ? static_cast<qlonglong>(valueOf(*row.values, column))
-                          : static_cast<qlonglong>(-1);
-    }
-    return display(row, column);
 }
 
 QVariant FleetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
