@@ -106,6 +106,7 @@ private:
     std::unique_ptr<SubscriberList> subscribers_;  // outlives the runs
     mutable std::mutex runMutex_;                  // start, stop and readers of run_
     std::unique_ptr<FleetRun> run_;
+    std::size_t leftOut_ = 0;
 };
 
 }  // namespace fleet

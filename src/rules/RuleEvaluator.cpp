@@ -4,12 +4,11 @@
 
 #include <chrono>
 
-#include "hosts/HostRange.h"
 #include "monitor/MonitorState.h"
 #include "platform/net/Resolver.h"
 #include "platform/time/Clock.h"
 #include "records/EventLog.h"
-#include "rules/RuleResources.h"
+#include "rules/RuleCondition.h"
 #include "rules/RuleStore.h"
 
 namespace velkaro {
@@ -19,20 +18,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kPoll{100};
 constexpr milliseconds kSecond{1000};
 constexpr int kPauseSeconds = 5;
-
-bool watches(const RuleEntry& rule, ResourceGroup group) {
-    switch (group) {
-        case ResourceGroup::Cpu:
-            return rule.ConditionCpu != 0;
-        case ResourceGroup::Memory:
-            return rule.ConditionMemory != 0;
-        case ResourceGroup::Disk:
-            return rule.ConditionDisk != 0;
-        case ResourceGroup::Network:
-            return rule.ConditionNetwork != 0;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -113,24 +98,7 @@ void RuleEvaluator::pass() {
 }
 
 bool RuleEvaluator::matches(const std::string& hostText, const std::string& address) {
-    if (isRangeText(hostText)) {
-        const auto range = parseRange(hostText);
-        if (!range) {
-            return false;
-        }
-        for (std::uint32_t n = range->first; n <= range->last; ++n) {
-            if (fmt::format("{}.{}", range->prefix, n) == address) {
-                return true;
-            }
-        }
-        return false;
-    }
-    const auto resolved = d_.resolver.resolve(hostText);
-    if (!resolved) {
-        return false;
-    }
-    resolvedAddress_ = *resolved;
-    return resolvedAddress_ == address;
+    return ruleHostMatches(hostText, address, d_.resolver);
 }
 
 RuleEvaluator::Step RuleEvaluator::evaluate(std::size_t i) {
@@ -150,29 +118,12 @@ RuleEvaluator::Step RuleEvaluator::evaluate(std::size_t i) {
 }
 
 void RuleEvaluator::checkCondition(RuleEntry& rule) {
-    const std::int64_t now = nowSeconds();
     if (d_.state.sampleUpdating.load() == 0) {
-        const ResourceSample sample = d_.state.current();
-        for (ResourceKind kind : kAllResources) {
-            snapshot_[indexOf(kind)] = static_cast<std::uint32_t>(sample.value32(kind));
-        }
+        snapshot_ = ruleValuesOf(d_.state.current());
     }
-    for (ResourceKind kind : kAllResources) {
-        if (!watches(rule, groupOf(kind))) {
-            continue;
-        }
-        const std::uint32_t value = snapshot_[indexOf(kind)];
-        if (value > rule.triggers[kind]) {
-            rule.firedName = std::string(ruleResourceName(kind));
-            rule.firedValue = value;
-            rule.firedTrigger = rule.triggers[kind];
-            if (now - rule.exceedStart > static_cast<std::int64_t>(rule.ExceedValue)) {
-                fire(rule);
-            }
-            return;
-        }
+    if (checkRuleCondition(rule, snapshot_, nowSeconds()) == ConditionResult::Exceeded) {
+        fire(rule);
     }
-    rule.exceedStart = now;
 }
 
 void RuleEvaluator::fire(RuleEntry& rule) {

@@ -67,7 +67,6 @@ private:
     std::atomic<int> reloadRequested_{1};
     std::vector<RuleEntry> rules_;  // only the evaluator's thread touches these
     std::array<std::uint32_t, 12> snapshot_{};
-    std::string resolvedAddress_;
     std::jthread thread_;
 };
 
