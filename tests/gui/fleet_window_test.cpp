@@ -35,6 +35,7 @@
 #include "ui/CSortableListCtrl.h"
 #include "ui/CSystemTray.h"
 #include "ui/ControlId.h"
+#include "ui/ControlToolTips.h"
 
 namespace velkaro {
 namespace {
@@ -329,6 +330,7 @@ protected:
 TEST_F(FleetWindowTest, TheRowsFollowTheScriptedHostsAsTheySample) {
     start();
     ASSERT_EQ(dialog().model().rowCount(), 3) << "one row per address of the range";
+    EXPECT_EQ(dialog().view()->toolTip(), ui::ControlToolTips::textFor(res::kFleetHosts));
     EXPECT_EQ(cell(0, FleetTableModel::kState), "Connecting");
     EXPECT_EQ(cell(0, FleetTableModel::kCpu), "");
 
@@ -354,6 +356,11 @@ TEST_F(FleetWindowTest, TheRowsFollowTheScriptedHostsAsTheySample) {
     ASSERT_TRUE(shows(1, "Fired"));
     ASSERT_TRUE(shows(2, "Lost"));
     EXPECT_EQ(cell(2, FleetTableModel::kCpu), "") << "a lost host shows no old values";
+    // Why it is lost, on its State cell.
+    const QModelIndex lost = dialog().view()->model()->index(2, FleetTableModel::kState);
+    ASSERT_EQ(dialog().rowAt(2)->listText, "10.0.0.3");
+    EXPECT_TRUE(lost.data(Qt::ToolTipRole).toString().contains("10.0.0.3"))
+        << lost.data(Qt::ToolTipRole).toString().toStdString();
     EXPECT_EQ(cell(0, FleetTableModel::kState), "OK");
     EXPECT_EQ(dialog().summaryText(), "3 hosts: 1 OK, 1 fired, 1 lost");
     EXPECT_EQ(dialog().rowAt(0)->listText, "10.0.0.2");
