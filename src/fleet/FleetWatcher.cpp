@@ -29,7 +29,7 @@ FleetWatcher::~FleetWatcher() {
 }
 
 bool FleetWatcher::start() {
-    std::lock_guard lock(runMutex_);
+    std::lock_guard control(controlMutex_);
     if (running_.load()) {
         return false;
     }
@@ -45,10 +45,14 @@ bool FleetWatcher::start() {
             listing.push_back({static_cast<std::int32_t>(entry), std::move(address)});
         }
     }
-    run_.reset();
-    run_ = std::make_unique<FleetRun>(d_, *subscribers_, listing,
-                                      workersFor(d_.options, listing.size()));
-    leftOut_ = leftOut;
+    auto run = std::make_unique<FleetRun>(d_, *subscribers_, listing,
+                                          workersFor(d_.options, listing.size()));
+    {
+        std::lock_guard lock(runMutex_);
+        std::swap(run_, run);  // the last run, stopped already, goes below
+        leftOut_ = leftOut;
+    }
+    run.reset();
     d_.log.write(EventCategory::Information, "Fleet mode activated (%d hosts)",
                  {static_cast<std::int64_t>(listing.size())});
     if (leftOut != 0) {
@@ -62,7 +66,8 @@ bool FleetWatcher::start() {
 }
 
 void FleetWatcher::stop() {
-    std::lock_guard lock(runMutex_);
+    // run_ stays while the workers are joined: a subscriber may still read hosts().
+    std::lock_guard control(controlMutex_);
     if (!running_.load()) {
         return;
     }

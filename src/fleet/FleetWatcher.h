@@ -104,7 +104,8 @@ private:
     Deps d_;
     std::atomic<bool> running_{false};
     std::unique_ptr<SubscriberList> subscribers_;  // outlives the runs
-    mutable std::mutex runMutex_;                  // start, stop and readers of run_
+    std::mutex controlMutex_;                      // one start or stop at a time
+    mutable std::mutex runMutex_;                  // run_ itself, not held while joining
     std::unique_ptr<FleetRun> run_;
     std::size_t leftOut_ = 0;
 };

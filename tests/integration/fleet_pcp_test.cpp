@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,10 +28,12 @@
 #include "platform/time/SystemClock.h"
 #include "records/EventLog.h"
 #include "rules/RuleStore.h"
+#include "support/BackgroundCli.h"
 #include "support/BackgroundProcess.h"
 #include "support/Drive.h"
 #include "support/FakeResolver.h"
 #include "support/RecordingView.h"
+#include "support/Subprocess.h"
 #include "support/TempDir.h"
 
 namespace velkaro::fleet {
@@ -250,6 +255,53 @@ TEST_F(FleetPcpHosts, AKilledHostIsLostAndComesBackWhenItsPmcdIsRestarted) {
     const std::size_t back = samplesOf(address);
     ASSERT_TRUE(test::waitLong([&] { return samplesOf(address) > back; }));
     EXPECT_NE(fleet_.hosts().at(killed - kFirst).state, FleetHostState::Lost);
+}
+
+// The headless form: JSON lines, one per host and sample, and the summary on SIGINT.
+TEST_F(FleetPcpHosts, WatchFleetPrintsEachHostsSamplesAsJsonAndASummaryOnStop) {
+    test::TempDir config;
+    test::TempDir scratch;
+    const auto set = [&](const std::string& key, const std::string& name, const std::string& kind,
+                         const std::string& value) {
+        const auto r = test::runCli(
+            {"--config-dir", config.path().string(), "settings", "set", key, name, kind, value});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    };
+    set("Settings\\Hosts\\List", "Host0", "string", addressOf(kFirst) + " - " + addressOf(kLast));
+    set("Settings\\Hosts\\List", "Host1", "string", "");
+    const std::filesystem::path runtime = scratch.path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    test::BackgroundCli watch(
+        {"--config-dir", config.path().string(), "watch", "--fleet", "--format", "json"},
+        {"XDG_RUNTIME_DIR=" + runtime.string()}, scratch.path());
+    const auto linesPerHost = [&] {
+        std::map<std::string, int> count;
+        std::istringstream in(watch.out());
+        for (std::string line; std::getline(in, line);) {
+            const auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_object() && j.contains("IP") && j.contains("CPULOAD")) {
+                ++count[j["IP"].get<std::string>()];
+            }
+        }
+        return count;
+    };
+    ASSERT_TRUE(test::waitLong([&] {
+        const auto count = linesPerHost();
+        return count.size() == 10 &&
+               std::all_of(count.begin(), count.end(), [](const auto& c) { return c.second >= 3; });
+    })) << watch.out()
+        << watch.err();
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    std::istringstream in(watch.out());
+    std::string last;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) last = line;
+    }
+    const auto summary = nlohmann::json::parse(last, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << last;
+    EXPECT_EQ(summary["summary"]["hostsWatched"], 10);
+    EXPECT_GE(summary["summary"]["samples"].get<int>(), 30);
+    EXPECT_EQ(summary["summary"]["lostHosts"], 0);
 }
 
 }  // namespace
