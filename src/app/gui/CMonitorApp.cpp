@@ -169,10 +169,9 @@ void CMonitorApp::startEngine() {
         return p.reportCalls->callAndWait(check);
     });
     p.notices = std::make_unique<DesktopNotices>(p.clock, *p.tray, p.state, p.settings);
-    p.watchman = std::make_unique<Watchman>(
-        Watchman::Deps{p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine,
-                       *p.window, p.notices->visual(), p.notices->audio(), p.tray.get(),
-                       &p.sources.router});
+    p.watchman = std::make_unique<Watchman>(Watchman::Deps{
+        p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine, *p.window,
+        p.notices->visual(), p.notices->audio(), p.tray.get(), &p.sources.router});
     p.watchman->start(true);
     installSettingsCommands(*p.window,
                             SheetContext{.settings = p.settings,
