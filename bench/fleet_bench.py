@@ -11,6 +11,10 @@ Reports, for the same run:
   * what one frozen pmcd does to the other hosts' sample times (longest gap between two
     samples of a host, before and during the freeze).
 
+With FLEET_BENCH_PROXY_PORT (and the proxy's FLEET_BENCH_PROXY_PID) set, the watcher reads every host through the pmproxy
+listening there (PMPROXY_HOST), and the proxy's own CPU, memory and descriptors are given
+beside the watcher's.
+
 Usage: fleet_bench.py CLI NET FIRST LAST
 """
 import json
@@ -28,6 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "tests", "integration", "pcp_hosts.sh")
 LOAD = os.path.join(HERE, "..", "tests", "integration", "net_load.py")
 TICK = os.sysconf("SC_CLK_TCK")
+PROXY_PORT = os.environ.get("FLEET_BENCH_PROXY_PORT")
 HOST_LINE = re.compile(r"^(\S+) \((\d+\.\d+\.\d+\.\d+)\)  (ok|above a trigger|fired|lost|connecting)")
 
 
@@ -94,11 +99,18 @@ def daemons_cpu(pids):
     return total
 
 
+def proxy_pid():
+    pid = os.environ.get("FLEET_BENCH_PROXY_PID")
+    return int(pid) if PROXY_PORT and pid else None
+
+
 class Watcher:
     """velkaro-cli watch --fleet, its lines read as they come, each with its arrival time."""
 
     def __init__(self, config):
         env = dict(os.environ, XDG_RUNTIME_DIR=tempfile.mkdtemp())
+        if PROXY_PORT:
+            env.update(PMPROXY_HOST="127.0.0.1", PMPROXY_PORT=PROXY_PORT)
         self.proc = subprocess.Popen([CLI, "--config-dir", config, "watch", "--fleet"],
                                      stdout=subprocess.PIPE, text=True, env=env)
         self.samples = {}   # address -> [arrival times]
@@ -179,10 +191,16 @@ def main():
 
     # A steady window: the watcher's CPU and the hosts' daemons' CPU over the same span.
     pids = daemon_pids()
+    proxy = proxy_pid()
     window = 30.0
+    p0 = cpu_seconds(proxy) if proxy else 0.0
     c0, d0, t0 = cpu_seconds(w.proc.pid), daemons_cpu(pids), time.monotonic()
     time.sleep(window)
     c1, d1, t1 = cpu_seconds(w.proc.pid), daemons_cpu(pids), time.monotonic()
+    if proxy:
+        report["proxyCpuMsPerHostSecond"] = round((cpu_seconds(proxy) - p0) * 1000 / n / (t1 - t0), 3)
+        report["proxyRssKb"] = rss_kb(proxy)
+        report["proxyOpenFiles"] = len(os.listdir(f"/proc/{proxy}/fd"))
     span = t1 - t0
     samples = sum(len([t for t in w.times(address(k)) if t0 <= t <= t1])
                   for k in range(FIRST, LAST + 1))

@@ -36,7 +36,8 @@ Watchman::Watchman(Deps deps)
               deps.settings.hosts.hostListInterval, deps.state}),
       website_({deps.clock, deps.settings, deps.state, deps.log}),
       fleet_({deps.clock, deps.settings, hosts_, rules_, deps.resolver, deps.log,
-              deps.tray != nullptr ? *deps.tray : noTray_, dispatcher_, fleetSources(deps.router)}) {
+              deps.tray != nullptr ? *deps.tray : noTray_, dispatcher_,
+              fleetSources(deps.router)}) {
     d_.engine.setHostListSelections(hostListSelections(hosts_));
 }
 

@@ -304,5 +304,46 @@ TEST_F(FleetPcpHosts, WatchFleetPrintsEachHostsSamplesAsJsonAndASummaryOnStop) {
     EXPECT_EQ(summary["summary"]["lostHosts"], 0);
 }
 
+// FleetActive 1 starts fleet mode with the engine: while `watch` shows one host, a rule fires
+// for another host of the list.
+TEST_F(FleetPcpHosts, WithFleetActiveARuleFiresForAHostThatIsNotOnScreen) {
+    test::TempDir config;
+    test::TempDir scratch;
+    const auto set = [&](const std::string& key, const std::string& name, const std::string& kind,
+                         const std::string& value) {
+        const auto r = test::runCli(
+            {"--config-dir", config.path().string(), "settings", "set", key, name, kind, value});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    };
+    const std::string other = addressOf(kFirst + 1);
+    set("Settings\\Hosts", "FleetActive", "dword", "1");
+    set("Settings\\Hosts\\List", "Host0", "string", addressOf(kFirst) + " - " + addressOf(kLast));
+    set("Settings\\Hosts\\List", "Host1", "string", "");
+    // More than one process on the other host, for more than a second: always so.
+    set("Settings\\Rules", "RulesActive", "dword", "1");
+    set("Settings\\Rules\\List", "Rule0", "string", other);
+    set("Settings\\Rules\\List", "Rule1", "string", "");
+    set("Settings\\Rules\\Rule0", "Host", "string", other);
+    set("Settings\\Rules\\Rule0", "ConditionCpu", "dword", "1");
+    set("Settings\\Rules\\Rule0", "ExceedValue", "dword", "1");
+    set("Settings\\Rules\\Rule0", "LocalTriggers", "dword", "1");
+    set("Settings\\Rules\\Rule0", "CpuLoadTrig", "dword", "4000000000");
+    set("Settings\\Rules\\Rule0", "CpuProcessTrig", "dword", "1");
+    set("Settings\\Rules\\Rule0", "CpuThreadTrig", "dword", "4000000000");
+    const std::filesystem::path runtime = scratch.path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    test::BackgroundCli watch({"--config-dir", config.path().string(), "watch", addressOf(kFirst)},
+                              {"XDG_RUNTIME_DIR=" + runtime.string()}, scratch.path());
+    const std::string fired = "on " + other + " (" + other + ")";
+    ASSERT_TRUE(test::waitLong([&] { return watch.out().find(fired) != std::string::npos; }))
+        << watch.out() << watch.err();
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    const std::string out = watch.out();
+    EXPECT_NE(out.find("Fleet mode activated (10 hosts)"), std::string::npos);
+    // The main window's host was sampled all along.
+    EXPECT_NE(out.find(addressOf(kFirst) + " (" + addressOf(kFirst) + ")  cpu"), std::string::npos)
+        << out;
+}
+
 }  // namespace
 }  // namespace velkaro::fleet
