@@ -414,9 +414,28 @@ TEST_F(FleetWindowTest, AClosedWindowStopsFollowingAndOpensOnTheFleetAsItIsNow) 
     EXPECT_TRUE(shows(1, "Fired")) << "following again";
 
     fleet.stop();
-    window->refresh();
+    window->fleetSwitched();
     EXPECT_EQ(dialog().model().rowCount(), 3) << "the last run's hosts stay";
     EXPECT_TRUE(dialog().summaryText().startsWith("Fleet mode is off"));
+}
+
+TEST_F(FleetWindowTest, ANewRunIsNeverOverwrittenByWhatTheLastRunLeftOnItsWay) {
+    start();
+    run(3s);  // the workers' steps are posted, and the window has shown none of them yet
+    fleet.stop();
+    ASSERT_TRUE(fleet.start());  // the same list: the same hosts at the same places
+    window->fleetSwitched();
+    bool drained = false;
+    QMetaObject::invokeMethod(
+        &dialog(), [&] { drained = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(test::processUntil([&] { return drained; }));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(cell(i, FleetTableModel::kState), "Connecting") << i;
+        EXPECT_EQ(cell(i, FleetTableModel::kCpu), "") << i;
+    }
+    ASSERT_TRUE(clock.waitForParked(kWorkers));
+    run(3s);
+    EXPECT_TRUE(shows(0, "OK")) << "following the new run";
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ void CMonitorApp::startEngine() {
                                              if (applyFleetSwitch(
                                                      stored, [&p] { p.watchman->startFleet(); },
                                                      [&p] { p.watchman->stopFleet(); })) {
-                                                 p.fleetWindow->refresh();
+                                                 p.fleetWindow->fleetSwitched();
                                              }
                                          },
                                      .reloadRules = [&p] { p.watchman->requestRulesReload(); }});

@@ -30,6 +30,14 @@ void FleetWindow::refresh() {
     dialog_->showRows(watcher_.hosts(), watcher_.running());
 }
 
+void FleetWindow::fleetSwitched() {
+    if (subscription_ >= 0) {
+        stopFollowing();
+        follow();
+    }
+    refresh();
+}
+
 void FleetWindow::follow() {
     if (subscription_ >= 0) {
         return;

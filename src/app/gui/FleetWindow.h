@@ -27,8 +27,12 @@ public:
 
     // "Fleet...": shows the window (or brings it to the front) and follows the fleet.
     void open();
-    // Shows the whole list again: fleet mode was switched on or off, or started anew.
+    // Shows the whole list again, as the fleet holds it now.
     void refresh();
+    // Fleet mode was stopped, started or started anew: what the last run's workers posted
+    // and the window has not shown yet is dropped, so it never overwrites the new run's
+    // rows; then the whole list again.
+    void fleetSwitched();
     [[nodiscard]] CFleetDlg& dialog() const { return *dialog_; }
 
 private:
