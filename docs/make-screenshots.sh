@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the main window connected to this machine, at 100 %
-# and 200 % scale, of the View Log dialog, of the Host List, Add Host, Rules and Add Rule
+# and 200 % scale, of the View Log dialog, of the Fleet window on scripted hosts, of the
+# Host List, Add Host, Rules and Add Rule
 # dialogs as a first set-up fills them, of each page of the Global Settings sheet, of the
 # Email page with its message dialog and wizard, and of the Help menu's three web dialogs
 # (against a local lighttpd), on a virtual X display with
@@ -33,6 +34,10 @@ setup=DialogsEndToEndTest.AHostListWithARangeAndARuleSetUpInTheDialogsMailTheOpe
 for shot in host-list:HOST_LIST add-host:ADD_HOST rules:RULES add-rule:ADD_RULE; do
   shoot 1 "docs/${shot%%:*}.png" 1280x800x24 "VELKARO_SCREENSHOT_${shot#*:}" "$setup"
 done
+
+# The Fleet window on three scripted hosts: one fine, one whose rule fired, one lost.
+shoot 1 docs/fleet.png 1280x800x24 VELKARO_SCREENSHOT_FLEET \
+  FleetWindowTest.TheRowsFollowTheScriptedHostsAsTheySample
 
 # The settings pages, framed by openbox and taken with ImageMagick's import.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '

@@ -95,6 +95,7 @@ struct AudioSettings {  // Settings\Audio: indices into the Audio page's lists
 struct HostsSettings {  // Settings\Hosts (the values start-up loads)
     SettingWord hostListActive;
     SettingWord hostListInterval;  // minutes
+    SettingWord fleetActive;       // 1: every listed host watched at once (fleet mode)
 };
 
 struct RulesSettings {  // Settings\Rules

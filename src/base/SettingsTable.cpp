@@ -214,6 +214,9 @@ constexpr std::array<SettingEntry, kSettingCount> kTable = {
         S::HostListActive, kHosts, "HostListActive", 0, kSwitch),
     word<InGroup<&A::hosts, &HostsSettings::hostListInterval>>(
         S::HostListInterval, kHosts, "HostListInterval", 5, {1, 60}),  // minutes
+    // Every listed host watched at once, from the program's start.
+    word<InGroup<&A::hosts, &HostsSettings::fleetActive>>(
+        S::FleetActive, kHosts, "FleetActive", 0, kSwitch),
 
     word<InGroup<&A::rules, &RulesSettings::rulesActive>>(
         S::RulesActive, kRules, "RulesActive", 0, kSwitch),

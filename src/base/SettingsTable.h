@@ -84,6 +84,7 @@ enum class SettingId {
     // Settings\Hosts
     HostListActive,
     HostListInterval,
+    FleetActive,
     // Settings\Rules
     RulesActive,
     RecoveryNotice,

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "cli/CliEngine.h"
 #include "cli/CommandOptions.h"
 #include "cli/Commands.h"
+#include "cli/FleetFormat.h"
 #include "cli/SampleFormat.h"
 #include "notify/AudioNotice.h"
 #include "notify/CulpritText.h"
@@ -41,6 +43,8 @@ struct WatchOptions {
     std::string host;
     std::string source = "auto";
     InstanceOptions instances;
+    bool fleet = false;
+    std::string format = "text";
 };
 
 void complain(const std::string& message) {
@@ -144,6 +148,54 @@ bool mayRun(std::optional<InstanceLock>& lock, const AppSettings& settings) {
     return true;
 }
 
+// Fleet mode without windows: every listed host at once, one line (or JSON object) per
+// host and step, the events as they are written, and a summary at the end.
+int runFleetWatch(CliEngine& cli, Watchman& watchman, StopSignals& signals, AudioNotice& audio,
+                  const WatchOptions& options) {
+    const bool json = options.format == "json";
+    LinePrinter printer;
+    const int observer = cli.log->subscribe([&printer, json](const LoggedEvent& event) {
+        if (!json) {
+            printer.print(EventLog::lineFor(event));
+        }
+    });
+    // One line for each new sample of a host, and one as it is lost.
+    std::mutex seenMutex;
+    std::map<std::size_t, std::pair<std::uint64_t, fleet::FleetHostState>> seen;
+    const int subscriber = watchman.fleet().subscribe([&](const fleet::FleetHostSnapshot& host) {
+        {
+            std::lock_guard lock(seenMutex);
+            auto& last = seen[host.index];
+            const bool news =
+                host.samples != last.first ||
+                (host.state == fleet::FleetHostState::Lost && last.second != host.state);
+            last = {host.samples, host.state};
+            if (!news) {
+                return;
+            }
+        }
+        printer.print(json ? fleetJson(host) : fleetLine(host));
+    });
+    cli.log->write(EventCategory::Information, "Log started");
+    signals.start(cli.view);
+    cli.settings.hosts.fleetActive = 1;
+    watchman.start(false);
+    const ThreadStopScope stopScope(signals.token());
+    cli.view.runUntil([&] { return signals.received(); });
+
+    audio.requestStop();
+    watchman.stop();
+    watchman.fleet().unsubscribe(subscriber);
+    const fleet::FleetSummary summary = watchman.fleet().summary();
+    printer.print(json ? fleetSummaryJson(summary) : fleetSummaryText(summary));
+    cli.view.close();
+    cli.log->write(EventCategory::Information, "Log ended");
+    cli.log->unsubscribe(observer);
+    signals.finish();
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
 int runWatch(const Context& context, const WatchOptions& options) {
     StopSignals signals;  // before any thread is made, so that all of them inherit the mask
     CliEngine cli(context, options.source);
@@ -173,7 +225,19 @@ int runWatch(const Context& context, const WatchOptions& options) {
         }
     };
     Watchman watchman({cli.clock, *cli.store, cli.settings, cli.resolver, cli.state, *cli.log,
-                       *cli.engine, cli.view, visual, audio, &cli.sources->router, printCulprits});
+                       *cli.engine, cli.view, visual, audio, &cli.sources->router, printCulprits,
+                       nullptr, &cli.sources->router});
+    if (options.fleet) {
+        if (!options.host.empty()) {
+            complain("--fleet watches the host list; it takes no HOST");
+            return kBadInput;
+        }
+        if (watchman.hosts().readTexts().empty()) {
+            complain("--fleet needs hosts in the host list, and it is empty");
+            return kNothingToWatch;
+        }
+        return runFleetWatch(cli, watchman, signals, audio, options);
+    }
     const bool useHostList =
         options.host.empty() && watchman.hosts().readSettings().hostListActive == 1;
     if (options.host.empty() && !useHostList) {
@@ -251,6 +315,11 @@ void addWatchCommand(CLI::App& app, Context& context) {
     cmd->add_option("--source", options->source, "Where counters come from: auto, procfs or pcp")
         ->check(CLI::IsMember({"auto", "procfs", "pcp"}));
     addInstanceOptions(*cmd, options->instances);
+    cmd->add_flag("--fleet", options->fleet,
+                  "Watch every host of the host list at once (fleet mode), each at "
+                  "QueryInterval, with the rules of each; a summary when stopped");
+    cmd->add_option("--format", options->format, "With --fleet: text lines or JSON lines")
+        ->check(CLI::IsMember({"text", "json"}));
     cmd->callback([&context, options] { context.exitCode = runWatch(context, *options); });
 }
 

@@ -10,6 +10,7 @@ HostListCopy HostListCopy::load(const AppSettings& settings, RegistryStore& stor
     HostListCopy copy;
     copy.hostListActive = settings.hosts.hostListActive.load();
     copy.hostListInterval = settings.hosts.hostListInterval.load();
+    copy.fleetActive = settings.hosts.fleetActive.load();
     copy.entries = HostListStore(store).readEntries();
     return copy;
 }
@@ -64,7 +65,8 @@ bool storeHostList(const HostListCopy& copy, AppSettings& settings, RegistryStor
     RegistryBatch batch(store);
     SettingWrites writes;
     writes.word(SettingId::HostListActive, copy.hostListActive)
-        .word(SettingId::HostListInterval, copy.hostListInterval);
+        .word(SettingId::HostListInterval, copy.hostListInterval)
+        .word(SettingId::FleetActive, copy.fleetActive);
     settings.save(store, writes);
     HostListStore(store).writeEntries(copy.entries);
     return batch.finish();

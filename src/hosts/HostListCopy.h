@@ -12,11 +12,13 @@ namespace velkaro {
 class AppSettings;
 class RegistryStore;
 
-// The Host List dialog's working copy: the round-robin switch, its interval and the
-// entries, changed only here until the operator confirms, then stored in one commit.
+// The Host List dialog's working copy: the round-robin switch, its interval, the fleet
+// mode switch and the entries, changed only here until the operator confirms, then
+// stored in one commit.
 struct HostListCopy {
     std::uint32_t hostListActive = 0;
     std::uint32_t hostListInterval = 5;
+    std::uint32_t fleetActive = 0;
     std::vector<HostEntry> entries;
 
     // The copy of what is stored: the switch and interval in memory, the entries on file.
@@ -36,8 +38,9 @@ struct HostListCopy {
     void choose(std::size_t index, InstanceChooser chooser, std::uint32_t row);
 };
 
-// Stores HostListActive and HostListInterval (in memory at once, where the round-robin
-// reads them) and the entries, as one commit. False when the file could not be written.
+// Stores HostListActive, HostListInterval and FleetActive (in memory at once, where the
+// round-robin and the start-up read them) and the entries, as one commit. False when the file could
+// not be written.
 bool storeHostList(const HostListCopy& copy, AppSettings& settings, RegistryStore& store);
 
 }  // namespace velkaro

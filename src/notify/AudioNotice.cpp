@@ -2,6 +2,7 @@
 
 #include "monitor/MonitorState.h"
 #include "notify/EitherStop.h"
+#include "notify/NoticeHost.h"
 #include "platform/sound/Player.h"
 
 namespace velkaro {
@@ -13,7 +14,10 @@ void AudioNotice::runAudioNotice(const RuleEntry& notice, std::stop_token stop) 
     const AudioPattern pattern = d_.pattern();
     play(leadingClips(pattern, notice.firedName), ends.token());
     if (!ends.token().stop_requested()) {
-        play(addressClips(pattern.ip, d_.state.hostAddress()), ends.token());
+        // A carried host's address is the one taken at dispatch; the connected host's is
+        // read as this part begins.
+        const std::string address = notice.host ? notice.host->hostAddress : d_.state.hostAddress();
+        play(addressClips(pattern.ip, address), ends.token());
     }
 }
 

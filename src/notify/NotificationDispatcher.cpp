@@ -1,6 +1,7 @@
 #include "notify/NotificationDispatcher.h"
 
 #include "monitor/MonitorState.h"
+#include "notify/NoticeHost.h"
 #include "notify/NoticeRunners.h"
 #include "records/EventLog.h"
 
@@ -37,8 +38,8 @@ void NotificationDispatcher::startWorker(std::function<void(std::stop_token)> wo
 
 void NotificationDispatcher::dispatch(const RuleEntry& notice) {
     workers_.reap();
-    const std::string host = d_.state.hostName();
-    const std::string address = d_.state.hostAddress();
+    const std::string host = notice.host ? notice.host->hostName : d_.state.hostName();
+    const std::string address = notice.host ? notice.host->hostAddress : d_.state.hostAddress();
 
     if (notice.ActionVisual == 1 && d_.visual.canShow() && visualBusy.load() == 0) {
         d_.log.write(EventCategory::Action, "Visual notification for %s (%s)", {host, address});
@@ -59,7 +60,9 @@ void NotificationDispatcher::dispatch(const RuleEntry& notice) {
     }
 
     bool sendNow = false;
-    {
+    if (notice.host) {
+        sendNow = notice.ActionEmail == 1 && fleetMail_.take(address);
+    } else {
         std::lock_guard lock(lastMutex_);
         if (lastEmailed_ != address) {
             lastEmailed_.clear();
@@ -101,7 +104,7 @@ void NotificationDispatcher::forgetEmailed(const std::string& address) {
 std::string NotificationDispatcher::substituteTags(std::string_view text,
                                                    const RuleEntry& notice) const {
     const NoticeSettings settings = d_.settings();
-    const MonitorSnapshot now = d_.state.snapshot();
+    const MonitorSnapshot now = noticeHost(notice, d_.state);
     TagValues values{
         now.hostName,           now.hostAddress,           now.uptime, now.bootDate, now.bootTime,
         settings.queryInterval, settings.hostListInterval, now.current};
@@ -133,6 +136,10 @@ void NotificationDispatcher::sendEmail(RuleEntry notice, const std::string& addr
     // the next firing for it tries again.
     d_.log.write(EventCategory::Problem, "Email notification to %s failed at %s: %s",
                  {notice.EmailAddress, result.failure.step, result.failure.reply});
+    if (notice.host) {
+        fleetMail_.clear(address);
+        return;
+    }
     forgetEmailed(address);
 }
 

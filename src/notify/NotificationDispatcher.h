@@ -9,6 +9,7 @@
 
 #include "base/WorkerSet.h"
 #include "mail/NotificationMail.h"
+#include "notify/HostMailGate.h"
 #include "notify/NoticeSettings.h"
 #include "notify/Tags.h"
 #include "rules/FiredRuleSink.h"
@@ -23,7 +24,8 @@ class VisualNotifier;
 
 // Carries out a fired rule's actions, each on a thread of its own so the evaluator goes on
 // at once: at most one visual and one audio notice at a time, and at most one e-mail per
-// connected host until another host has been connected.
+// connected host until another host has been connected. A notice that carries its host
+// (fleet mode) is about that host throughout, and its mails follow the host's own gate.
 class NotificationDispatcher final : public FiredRuleSink {
 public:
     using MailSender = std::function<mail::MailResult(
@@ -76,6 +78,8 @@ public:
     std::atomic<int> visualBusy{0};
     std::atomic<int> audioBusy{0};
     [[nodiscard]] std::string lastEmailedAddress() const;
+    // The one-mail rule of notices that carry their host.
+    [[nodiscard]] HostMailGate& fleetMail() { return fleetMail_; }
 
 private:
     void startWorker(std::function<void(std::stop_token)> work, std::atomic<int>* busy);
@@ -86,6 +90,7 @@ private:
     Deps d_;
     mutable std::mutex lastMutex_;  // the e-mail thread forgets a host whose mail failed
     std::string lastEmailed_;
+    HostMailGate fleetMail_;
     WorkerSet workers_;  // last: its threads end before the members they use
 };
 

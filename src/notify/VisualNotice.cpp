@@ -5,6 +5,7 @@
 #include "base/TrayNotices.h"
 #include "monitor/MonitorState.h"
 #include "notify/EitherStop.h"
+#include "notify/NoticeHost.h"
 #include "notify/NoticeScreen.h"
 #include "notify/VisualNoticeTexts.h"
 #include "platform/time/Clock.h"
@@ -31,7 +32,7 @@ void VisualNotice::runVisualNotice(const RuleEntry& notice, std::stop_token stop
         return;
     }
     const VisualNoticeSettings settings = d_.settings();
-    const VisualNoticeTexts texts = visualNoticeTexts(d_.state.snapshot(), notice);
+    const VisualNoticeTexts texts = visualNoticeTexts(noticeHost(notice, d_.state), notice);
     if (settings.balloon) {
         d_.tray.showBalloon(texts.balloonText, texts.balloonTitle, BalloonIcon::Information,
                             kBalloonSeconds);

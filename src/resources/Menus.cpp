@@ -13,6 +13,7 @@ const std::vector<PopupMenu>& mainMenu() {
         {"&Activities",
          {{kCmdHostList, "&Host List...\tCtrl-H"},
           {kCmdRules, "&Rules...\tCtrl-R"},
+          {kCmdFleet, "&Fleet..."},
           {0, {}},
           {kCmdViewLog, "View &Log...\tCtrl-L"},
           {kCmdHistory, "Hi&story..."}}},

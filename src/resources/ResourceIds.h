@@ -257,6 +257,13 @@ constexpr int kEmailWizardBoxFirst = 2330;
 // window's and the tray's.
 constexpr int kRulesRecoveryNotice = 2500;  // Rules dialog
 constexpr int kTriggeredProcesses = 2501;   // Resource Triggered dialog, group "Processes"
+// The fleet (every host at once, beyond the numbered controls): 2600-2699.
+// Fleet window
+constexpr int kFleetDialog = 2600;
+constexpr int kFleetHosts = 2601;
+constexpr int kFleetSummary = 2602;
+// Host List dialog
+constexpr int kHostListFleetActive = 2610;
 
 // Commands
 constexpr int kCmdMaximize = 32771;
@@ -270,6 +277,7 @@ constexpr int kCmdRules = 32786;
 constexpr int kCmdHostList = 32787;
 constexpr int kCmdViewLog = 32788;
 constexpr int kCmdHistory = 32790;
+constexpr int kCmdFleet = 32791;
 constexpr int kCmdAbout = 57664;
 constexpr int kCmdExit = 57665;
 

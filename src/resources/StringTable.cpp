@@ -299,6 +299,18 @@ constexpr std::array kStrings = {
     Entry{2553,
           "Each chart shows one value over the last 30 minutes. Dashed lines are the trigger "
           "values of the rules watching this host; red marks are the times a rule fired."},
+    // Fleet window
+    Entry{2601,
+          "Every host in the list of hosts with its state and its latest values. Click a "
+          "column's header to sort by it, and double-click a host to connect to it in the main "
+          "window."},
+    Entry{2602, "How many hosts are watched, and how many of them are in each state."},
+    // Host List dialog, beyond the round-robin
+    Entry{2610,
+          "This will watch every host in the list below at the same time, each at the query "
+          "interval, and check the rules for each of them. When this box is checked the "
+          "watching starts on program startup. The Fleet window under Activities shows them "
+          "all."},
     Entry{57344, "Velkaro"},
     Entry{57678,
           "The 'Remote Registry Service' is not running on this machine!\n\nPlease start this "

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "monitor/Culprits.h"
+#include "monitor/MonitorState.h"
 #include "rules/TriggerSet.h"
 
 namespace velkaro {
@@ -31,6 +33,9 @@ struct RuleEntry {
     std::uint32_t firedValue = 0;
     std::uint32_t firedTrigger = 0;
     Culprits culprits;  // the heaviest processes when it fired
+    // The host the notice is about, as it was when the rule fired (fleet mode); none for
+    // the connected host, whose state the notices read as they run.
+    std::shared_ptr<const MonitorSnapshot> host;
 
     friend bool operator==(const RuleEntry&, const RuleEntry&) = default;
 };

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <tuple>
 
-#include "hosts/HostRange.h"
 #include "monitor/MonitorState.h"
 #include "monitor/SampleHistory.h"
 #include "platform/net/Resolver.h"
 #include "platform/time/Clock.h"
 #include "records/EventLog.h"
+#include "rules/RuleCondition.h"
 #include "rules/RuleResources.h"
 #include "rules/RuleStore.h"
 
@@ -58,26 +58,14 @@ bool sameStoredRule(const RuleEntry& a, const std::string& hostA, const RuleEntr
     return hostA == hostB && stored(a) == stored(b);
 }
 
-// Whether "prefix.N" equals `address` for some N of the range: the same answer as
-// formatting every address of the range, without doing so. N is written in decimal
-// without leading zeros, so `address` must end in exactly that form.
-bool rangeHolds(const HostRange& range, std::string_view address) {
-    if (address.size() <= range.prefix.size() + 1 || !address.starts_with(range.prefix) ||
-        address[range.prefix.size()] != '.') {
-        return false;
-    }
-    const std::string_view digits = address.substr(range.prefix.size() + 1);
-    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) {
-        return false;
-    }
-    std::uint64_t n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return false;
+// The resource whose value made the rule fire, found by the name the check gave it.
+ResourceKind firedKind(const RuleEntry& rule) {
+    for (ResourceKind kind : kAllResources) {
+        if (ruleResourceName(kind) == rule.firedName) {
+            return kind;
         }
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    return n >= range.first && n <= range.last;
+    return ResourceKind::CpuLoad;
 }
 
 }  // namespace
@@ -199,16 +187,7 @@ void RuleEvaluator::passRules() {
 }
 
 bool RuleEvaluator::matches(const std::string& hostText, const std::string& address) {
-    if (isRangeText(hostText)) {
-        const auto range = parseRange(hostText);
-        return range && rangeHolds(*range, address);
-    }
-    const auto resolved = d_.resolver.resolve(hostText);
-    if (!resolved) {
-        return false;
-    }
-    resolvedAddress_ = *resolved;
-    return resolvedAddress_ == address;
+    return ruleHostMatches(hostText, address, d_.resolver);
 }
 
 bool RuleEvaluator::matchesThisPass(const std::string& hostText, const std::string& address) {
@@ -255,33 +234,22 @@ void RuleEvaluator::noteWatched(const RuleEntry& rule) {
 }
 
 RecoveryWatch::Seen RuleEvaluator::checkCondition(RuleEntry& rule) {
-    const std::int64_t now = nowSeconds();
     d_.state.culpritMetricsWanted.fetch_or(culpritMetricsOf(rule));
     if (d_.state.sampleUpdating.load() == 0) {
         auto [sample, readings] = d_.state.currentWithReadings();
         readings_ = std::move(readings);
-        for (ResourceKind kind : kAllResources) {
-            snapshot_[indexOf(kind)] = static_cast<std::uint32_t>(sample.value32(kind));
-        }
+        snapshot_ = ruleValuesOf(sample);
     }
-    for (ResourceKind kind : kAllResources) {
-        if (!watches(rule, groupOf(kind))) {
-            continue;
-        }
-        const std::uint32_t value = snapshot_[indexOf(kind)];
-        if (value > rule.triggers[kind]) {
-            rule.firedName = std::string(ruleResourceName(kind));
-            rule.firedValue = value;
-            rule.firedTrigger = rule.triggers[kind];
-            if (now - rule.exceedStart > static_cast<std::int64_t>(rule.ExceedValue)) {
-                rule.culprits = culpritsFrom(readings_, groupOf(kind));
-                fire(rule);
-                return RecoveryWatch::Seen::Fired;
-            }
+    switch (checkRuleCondition(rule, snapshot_, nowSeconds())) {
+        case ConditionResult::Exceeded:
+            rule.culprits = culpritsFrom(readings_, groupOf(firedKind(rule)));
+            fire(rule);
+            return RecoveryWatch::Seen::Fired;
+        case ConditionResult::Above:
             return RecoveryWatch::Seen::Exceeding;
-        }
+        case ConditionResult::Below:
+            break;
     }
-    rule.exceedStart = now;
     return RecoveryWatch::Seen::Below;
 }
 

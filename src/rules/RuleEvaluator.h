@@ -100,7 +100,6 @@ private:
     std::array<std::uint32_t, 12> snapshot_{};
     ProcessReadings readings_;  // the per-process figures of the snapshot's sample
     RecoveryWatch recovery_;
-    std::string resolvedAddress_;
     std::vector<HistoryTrigger> watched_;  // the triggers of the rules matched in this pass
     std::jthread thread_;
 };

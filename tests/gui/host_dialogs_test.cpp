@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 
+#include "app/gui/FleetModeSwitch.h"
 #include "gui/ListDialogTestSupport.h"
 #include "hosts/gui/CAddHostDlg.h"
 #include "hosts/gui/CHostListDlg.h"
@@ -15,6 +16,7 @@
 #include "rules/gui/CRulesDlg.h"
 #include "support/MemoryMainWindowStore.h"
 #include "ui/CSystemTray.h"
+#include "ui/ControlToolTips.h"
 
 namespace velkaro {
 namespace {
@@ -373,6 +375,100 @@ TEST_F(HostListDialogTest, TheMainWindowLearnsWhenTheListWasSwitchedOnOrOff) {
     run(false);
     EXPECT_EQ(f.hostListChanges,
               (std::vector<std::pair<bool, bool>>{{false, true}, {true, true}, {true, false}}));
+}
+
+TEST_F(HostListDialogTest, TheFleetBoxStoresFleetActiveInTheSameCommit) {
+    QCheckBox* fleet = control<QCheckBox>(dialog.get(), res::kHostListFleetActive);
+    ASSERT_NE(fleet, nullptr);
+    EXPECT_EQ(fleet->text(), QStringLiteral("Watch every host at once"));
+    EXPECT_FALSE(fleet->isChecked()) << "nothing stored: off";
+    EXPECT_EQ(fleet->toolTip(), ui::ControlToolTips::textFor(res::kHostListFleetActive));
+    EXPECT_TRUE(fleet->toolTip().contains(QStringLiteral("every host in the list")));
+
+    fleet->setChecked(true);
+    click(dialog.get(), res::kIdCancel);
+    EXPECT_EQ(f.settings.hosts.fleetActive.load(), 0u) << "Cancel stores nothing";
+
+    open();
+    control<QCheckBox>(dialog.get(), res::kHostListFleetActive)->setChecked(true);
+    const std::uint64_t before = f.store.fileReplaceCount();
+    click(dialog.get(), res::kIdOk);
+    EXPECT_EQ(f.store.fileReplaceCount(), before + 1) << "one commit with the list";
+    EXPECT_EQ(f.settings.hosts.fleetActive.load(), 1u);
+    EXPECT_EQ(f.settings.hosts.hostListActive.load(), 0u) << "the round-robin is its own switch";
+    AppSettings fresh;
+    RegistryStore reader(f.dir.path() / "config");
+    fresh.load(reader);
+    EXPECT_EQ(fresh.hosts.fleetActive.load(), 1u);
+
+    open();
+    EXPECT_TRUE(control<QCheckBox>(dialog.get(), res::kHostListFleetActive)->isChecked());
+    control<QCheckBox>(dialog.get(), res::kHostListFleetActive)->setChecked(false);
+    click(dialog.get(), res::kIdOk);
+    RegistryStore again(f.dir.path() / "config");
+    fresh.load(again);
+    EXPECT_EQ(fresh.hosts.fleetActive.load(), 0u);
+}
+
+TEST_F(HostListDialogTest, FleetModeLearnsWhatEachOkStored) {
+    dialog.reset();
+    std::vector<StoredHostList> stored;
+    ListDialogContext context = f.context();
+    context.hostListStored = [&](const StoredHostList& s) { stored.push_back(s); };
+    const auto run = [&](const std::function<void(QWidget*)>& drive) {
+        ASSERT_TRUE(test::whileModal([&] { runHostList(context, nullptr); }, drive));
+    };
+    const auto tick = [](QWidget* list, bool on) {
+        control<QCheckBox>(list, res::kHostListFleetActive)->setChecked(on);
+    };
+    run([&](QWidget* list) {
+        tick(list, true);
+        click(list, res::kIdOk);
+    });
+    run([&](QWidget* list) {
+        tick(list, false);
+        click(list, res::kIdCancel);  // nothing stored: nothing to learn
+    });
+    run([&](QWidget* list) {
+        control<QListWidget>(list, res::kHostListBox)->setCurrentRow(0);
+        click(list, res::kHostListDelete);
+        click(list, res::kIdOk);
+    });
+    run([&](QWidget* list) {
+        tick(list, false);
+        click(list, res::kIdOk);
+    });
+    ASSERT_EQ(stored.size(), 3u);
+    const auto fields = [](const StoredHostList& s) {
+        return std::tuple{s.fleetBefore, s.fleetAfter, s.entriesChanged};
+    };
+    EXPECT_EQ(fields(stored[0]), std::tuple(false, true, false));
+    EXPECT_EQ(fields(stored[1]), std::tuple(true, true, true)) << "an entry deleted";
+    EXPECT_EQ(fields(stored[2]), std::tuple(true, false, false));
+}
+
+TEST(FleetModeSwitchTest, AnOkStartsStopsOrRestartsFleetModeOnlyWhenItMust) {
+    struct Case {
+        StoredHostList stored;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {{false, false, false}, ""},
+        {{false, false, true}, ""},
+        {{false, true, false}, "start;"},
+        {{false, true, true}, "start;"},
+        {{true, false, true}, "stop;"},
+        {{true, true, false}, ""},  // the running hosts keep their exceed times
+        {{true, true, true}, "stop;start;"},
+    };
+    for (const Case& c : cases) {
+        std::string calls;
+        const bool acted = applyFleetSwitch(
+            c.stored, [&] { calls += "start;"; }, [&] { calls += "stop;"; });
+        EXPECT_EQ(calls, c.calls) << c.stored.fleetBefore << c.stored.fleetAfter
+                                  << c.stored.entriesChanged;
+        EXPECT_EQ(acted, !calls.empty());
+    }
 }
 
 TEST(ListCommandsTest, TheMainWindowsHostListAndRulesItemsOpenTheirDialogs) {

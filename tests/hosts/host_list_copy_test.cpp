@@ -110,6 +110,7 @@ TEST_F(StoreHostListTest, TheSwitchTheIntervalAndTheEntriesAreOneCommit) {
     EXPECT_TRUE(copy.entries.empty());
     copy.hostListActive = 1;
     copy.hostListInterval = 12;
+    copy.fleetActive = 1;
     HostEntry range = entry("10.0.0.1 - 10.0.0.3");
     range.cpu = "All\n";
     copy.append(range);
@@ -119,6 +120,7 @@ TEST_F(StoreHostListTest, TheSwitchTheIntervalAndTheEntriesAreOneCommit) {
     EXPECT_EQ(store_.fileReplaceCount(), before + 1);
     EXPECT_EQ(settings_.hosts.hostListActive.load(), 1u) << "the round-robin sees it at once";
     EXPECT_EQ(settings_.hosts.hostListInterval.load(), 12u);
+    EXPECT_EQ(settings_.hosts.fleetActive.load(), 1u);
 
     RegistryStore reader(dir_.path());
     AppSettings fresh;
@@ -126,6 +128,7 @@ TEST_F(StoreHostListTest, TheSwitchTheIntervalAndTheEntriesAreOneCommit) {
     const HostListCopy stored = HostListCopy::load(fresh, reader);
     EXPECT_EQ(stored.hostListActive, 1u);
     EXPECT_EQ(stored.hostListInterval, 12u);
+    EXPECT_EQ(stored.fleetActive, 1u);
     EXPECT_EQ(stored.entries, copy.entries);
 }
 

@@ -105,6 +105,15 @@ TEST_F(AudioNoticeTest, PlaysTheDefaultPatternClipByClip) {
     EXPECT_EQ(player_.played(), noticeClips({1, 1, 1}, "CPU Load (%)", "192.168.0.20"));
 }
 
+TEST_F(AudioNoticeTest, ANoticeCarryingItsHostSpeaksThatHostsAddress) {
+    RuleEntry notice = rule("Network Send (kB/sec)");
+    auto fired = std::make_shared<MonitorSnapshot>();
+    fired->hostAddress = "10.77.201.5";
+    notice.host = fired;
+    notice_.runAudioNotice(notice, {});
+    EXPECT_EQ(player_.played(), noticeClips({1, 1, 1}, "Network Send (kB/sec)", "10.77.201.5"));
+}
+
 TEST_F(AudioNoticeTest, WithoutSoundEveryClipIsSkippedAndTheSequenceGoesOn) {
     player_.playable = false;
     notice_.runAudioNotice(rule("CPU Load (%)"), {});

@@ -171,6 +171,32 @@ TEST_F(VisualNoticeTest, WithTheDialogTheBarPulsesWhileTheDialogIsUp) {
     EXPECT_EQ(screen_.reds(), pulses(2));
 }
 
+// Fleet mode: the notice is about the host that fired, not the one in the main window.
+TEST_F(VisualNoticeTest, ANoticeCarryingItsHostShowsThatHostInTheBalloonAndTheDialog) {
+    choose(true, true, false, false, 60);
+    auto fired = std::make_shared<MonitorSnapshot>();
+    fired->hostName = "node-9";
+    fired->hostAddress = "10.9.9.9";
+    fired->uptime = {1, 2, 3, 4};
+    fired->bootDate = "Monday, March 18, 2002";
+    fired->bootTime = "15:38:22";
+    RuleEntry rule = cpuRule();
+    rule.host = fired;
+    dispatcher_.dispatch(rule);
+    ASSERT_TRUE(screen_.waitForDialog(true));
+    const auto dialogs = screen_.dialogs();
+    ASSERT_EQ(dialogs.size(), 1U);
+    EXPECT_EQ(dialogs[0].hostName, "node-9");
+    EXPECT_EQ(dialogs[0].address, "10.9.9.9");
+    EXPECT_EQ(dialogs[0].uptime, "1 days, 2 hours, 3 minutes, 4 seconds");
+    EXPECT_EQ(dialogs[0].bootTime, "Monday, March 18, 2002 (15:38:22)");
+    screen_.pressOk();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(tray_.balloonsShown().size(), 1U);
+    EXPECT_EQ(tray_.balloonsShown()[0].title, "node-9 (10.9.9.9)");
+    EXPECT_EQ(events(), (std::vector<std::string>{"Visual notification for node-9 (10.9.9.9)"}));
+}
+
 TEST_F(VisualNoticeTest, TheDialogShowsTheTextsOfTheMomentTheNoticeStarted) {
     choose(false, true, false, false, 60);
     dispatcher_.dispatch(cpuRule());

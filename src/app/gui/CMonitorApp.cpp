@@ -15,6 +15,8 @@
 #include "app/gui/DesktopNotices.h"
 #include "app/gui/DesktopWebServices.h"
 #include "app/gui/EngineWiring.h"
+#include "app/gui/FleetModeSwitch.h"
+#include "app/gui/FleetWindow.h"
 #include "app/gui/ListDialogs.h"
 #include "app/gui/PlatformCheck.h"
 #include "app/gui/QuitOnSignal.h"
@@ -63,6 +65,7 @@ struct CMonitorApp::Parts {
     std::unique_ptr<ui::GuiThreadCall> reportCalls;  // the report check on the window's thread
     std::unique_ptr<DesktopNotices> notices;
     std::unique_ptr<Watchman> watchman;
+    std::unique_ptr<FleetWindow> fleetWindow;  // follows the watchman's fleet; gone first
     std::unique_ptr<DesktopWebServices> web;
     std::unique_ptr<QuitOnSignal> quitOnSignal;
     std::unique_ptr<CHistoryDlg> history;  // made when first asked for, then kept
@@ -171,10 +174,23 @@ void CMonitorApp::startEngine() {
         return p.reportCalls->callAndWait(check);
     });
     p.notices = std::make_unique<DesktopNotices>(p.clock, *p.tray, p.state, p.settings);
-    p.watchman = std::make_unique<Watchman>(
-        Watchman::Deps{p.clock, *p.store, p.settings, p.resolver, p.state, *p.log, *p.engine,
-                       *p.window, p.notices->visual(), p.notices->audio(), &p.sources.router});
+    p.watchman = std::make_unique<Watchman>(Watchman::Deps{p.clock,
+                                                           *p.store,
+                                                           p.settings,
+                                                           p.resolver,
+                                                           p.state,
+                                                           *p.log,
+                                                           *p.engine,
+                                                           *p.window,
+                                                           p.notices->visual(),
+                                                           p.notices->audio(),
+                                                           &p.sources.router,
+                                                           {},
+                                                           p.tray.get(),
+                                                           &p.sources.router});
     p.watchman->start(true);
+    p.fleetWindow = std::make_unique<FleetWindow>(p.watchman->fleet(), *p.window);
+    installFleetCommand(*p.window, *p.fleetWindow);
     installSettingsCommands(*p.window,
                             SheetContext{.settings = p.settings,
                                          .store = *p.store,
@@ -191,6 +207,14 @@ void CMonitorApp::startEngine() {
                                      .hostListChanged =
                                          [&p](bool before, bool after) {
                                              p.engine->hostListChanged(before, after);
+                                         },
+                                     .hostListStored =
+                                         [&p](const StoredHostList& stored) {
+                                             if (applyFleetSwitch(
+                                                     stored, [&p] { p.watchman->startFleet(); },
+                                                     [&p] { p.watchman->stopFleet(); })) {
+                                                 p.fleetWindow->fleetSwitched();
+                                             }
                                          },
                                      .reloadRules = [&p] { p.watchman->requestRulesReload(); }});
 }
@@ -243,6 +267,7 @@ void CMonitorApp::shutDown() {
     if (p.web) {
         p.web->stop();
     }
+    p.fleetWindow.reset();  // no longer follows the fleet
     p.watchman->stop();
     p.engine->stop();
     p.log->write(EventCategory::Information, "Log ended");

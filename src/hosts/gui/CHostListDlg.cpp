@@ -38,6 +38,8 @@ CHostListDlg::CHostListDlg(Deps deps, QWidget* owner)
       d_(deps),
       copy_(HostListCopy::load(d_.settings, d_.store)),
       active_(new QCheckBox(QStringLiteral("Activate list of hosts"), this)),
+      fleetActive_(ui::numbered(new QCheckBox(QStringLiteral("Watch every host at once"), this),
+                                res::kHostListFleetActive, "fleetActive")),
       list_(new HostListBox(this)),
       add_(ui::commandButton("Add...", res::kHostListAdd, "add", this)),
       edit_(ui::commandButton("Edit...", res::kHostListEdit, "edit", this)),
@@ -54,6 +56,7 @@ CHostListDlg::CHostListDlg(Deps deps, QWidget* owner)
     details->addWidget(buildMonitor(), 2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(active_);
+    layout->addWidget(fleetActive_);
     layout->addWidget(buildEntryRow());
     layout->addLayout(details);
     layout->addWidget(ui::okCancelButtons(this));
@@ -67,6 +70,7 @@ CHostListDlg::CHostListDlg(Deps deps, QWidget* owner)
     connect(list_, &HostListBox::moveRequested, this, &CHostListDlg::move);
 
     active_->setChecked(copy_.hostListActive == 1);
+    fleetActive_->setChecked(copy_.fleetActive == 1);
     interval_->setText(QString::number(copy_.hostListInterval));
     showEntries();
     selectionChanged();
@@ -240,6 +244,7 @@ void CHostListDlg::accept() {
         return;
     }
     copy_.hostListActive = active_->isChecked() ? 1 : 0;
+    copy_.fleetActive = fleetActive_->isChecked() ? 1 : 0;
     copy_.hostListInterval = *interval;
     storeHostList(copy_, d_.settings, d_.store);
     CMyDialog::accept();

@@ -17,10 +17,11 @@ namespace velkaro {
 class AppSettings;
 class HostListBox;
 
-// The Host List dialog (163): the round-robin switched on or off, its interval, and the
-// entries: added, edited, deleted and reordered by dragging, with the information found
-// for the selected entry and its processor, disk and network choices. Everything happens
-// on a working copy, stored in one commit on OK; Cancel stores nothing.
+// The Host List dialog (163): the round-robin switched on or off, its interval, fleet
+// mode (every host watched at once) switched on or off, and the entries: added, edited, deleted and
+// reordered by dragging, with the information found for the selected entry and its processor, disk
+// and network choices. Everything happens on a working copy, stored in one commit on OK; Cancel
+// stores nothing.
 class CHostListDlg final : public ui::CMyDialog {
     Q_OBJECT
 public:
@@ -57,6 +58,7 @@ private:
     Deps d_;
     HostListCopy copy_;
     QCheckBox* active_;
+    QCheckBox* fleetActive_;
     HostListBox* list_;
     QPushButton* add_;
     QPushButton* edit_;

@@ -225,6 +225,15 @@ void CMonitorDlg::onConnectClicked() {
     }
 }
 
+bool CMonitorDlg::connectTo(const QString& host) {
+    if (!c_.connect->isEnabled() || host.trimmed().isEmpty()) {
+        return false;
+    }
+    c_.hostBox->setEditText(host);
+    onConnectClicked();
+    return true;
+}
+
 void CMonitorDlg::insertHistoryItem(const QString& host) {
     QComboBox* box = c_.hostBox;
     for (int i = 0; i < box->count(); ++i) {

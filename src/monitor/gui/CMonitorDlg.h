@@ -59,6 +59,11 @@ public:
     // minimised into the task bar; checked every few seconds while hidden.
     void ensureReachable();
 
+    // The host goes into the host box and is connected to as if typed there and Connect
+    // pressed; false (and nothing changes) while Connect is disabled, as it is while a
+    // connection is being set up.
+    bool connectTo(const QString& host);
+
     void loadHistory();
     void saveHistory();
     [[nodiscard]] std::vector<std::string> historyItems() const;

@@ -1,10 +1,34 @@
 #include "platform/perf/CallThread.h"
 
-#include <memory>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/time/ThreadStop.h"
 
 namespace velkaro::perf {
+
+struct CallThread::Queue {
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::deque<std::function<void()>> calls;
+    bool closing = false;  // the owner let go: end once the queue is empty
+
+    void serve() {
+        for (;;) {
+            std::function<void()> call;
+            {
+                std::unique_lock lock(mutex);
+                posted.wait(lock, [&] { return !calls.empty() || closing; });
+                if (calls.empty()) return;
+                call = std::move(calls.front());
+                calls.pop_front();
+            }
+            call();
+        }
+    }
+};
 
 namespace {
 
@@ -18,23 +42,24 @@ struct Waiter {
 
 }  // namespace
 
-CallThread::CallThread() : thread_([this](std::stop_token stop) { serve(stop); }) {}
-
-CallThread::~CallThread() {
-    thread_.request_stop();  // wakes serve(), which runs what is left and ends
+CallThread::CallThread() : queue_(std::make_shared<Queue>()) {
+    std::thread([queue = queue_] { queue->serve(); }).detach();
 }
 
-CallThread& CallThread::pcp() {
-    static CallThread* const thread = new CallThread;
-    return *thread;
+CallThread::~CallThread() {
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->closing = true;
+    }
+    queue_->posted.notify_one();
 }
 
 void CallThread::post(std::function<void()> call) {
     {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
+        std::lock_guard lock(queue_->mutex);
+        queue_->calls.push_back(std::move(call));
     }
-    posted_.notify_one();
+    queue_->posted.notify_one();
 }
 
 bool CallThread::run(std::function<void()> call, std::chrono::milliseconds bound) {
@@ -55,20 +80,6 @@ bool CallThread::run(std::function<void()> call, std::chrono::milliseconds bound
                                [&] { return waiter->done; });
     waiter->left = !done;
     return done;
-}
-
-void CallThread::serve(std::stop_token stop) {
-    for (;;) {
-        std::function<void()> call;
-        {
-            std::unique_lock lock(mutex_);
-            posted_.wait(lock, stop, [&] { return !calls_.empty(); });
-            if (calls_.empty()) return;  // asked to stop with nothing left to run
-            call = std::move(calls_.front());
-            calls_.pop_front();
-        }
-        call();
-    }
 }
 
 }  // namespace velkaro::perf

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace velkaro::perf {
 
@@ -15,17 +12,18 @@ namespace velkaro::perf {
 // call to finish on the call thread. A call must therefore own everything it touches (copies,
 // shared pointers): it may outlive the wait, the object that made it, even its caller. A call
 // whose waiter left before it began is skipped.
+//
+// Nobody ever waits for the thread itself to end: it ends on its own once its owner has let
+// go and what was posted has run. So the last owner may let go anywhere, on the call thread
+// too (a call holding the object that owns it), and never waits for a call stuck inside the
+// library. PcpCalls.h gives each host context a thread of its own.
 class CallThread {
 public:
     CallThread();
-    // Runs what was posted so far, then ends the thread.
+    // Lets the thread run what was posted so far and end; does not wait for it.
     ~CallThread();
     CallThread(const CallThread&) = delete;
     CallThread& operator=(const CallThread&) = delete;
-
-    // The call thread of libpcp, whose calls must not overlap. Never destroyed: a call left
-    // running may still be inside the library when the process ends.
-    static CallThread& pcp();
 
     // Runs `call` on the thread; true once it has run, false when the wait ended first.
     bool run(std::function<void()> call, std::chrono::milliseconds bound);
@@ -33,12 +31,8 @@ public:
     void post(std::function<void()> call);
 
 private:
-    void serve(std::stop_token stop);
-
-    std::mutex mutex_;
-    std::condition_variable_any posted_;
-    std::deque<std::function<void()>> calls_;
-    std::jthread thread_;  // last: it ends before the queue it serves
+    struct Queue;
+    std::shared_ptr<Queue> queue_;  // shared with the thread, which outlives this object
 };
 
 }  // namespace velkaro::perf

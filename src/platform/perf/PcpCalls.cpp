@@ -11,16 +11,26 @@ namespace {
 // Runs `call` with the context current on the call thread; false when the wait ended first,
 // and the call's results must then be left alone. The call owns its copies and shared
 // results; the context stays alive for it through `context`.
-bool runOn(const ContextRef& context, std::chrono::milliseconds bound, std::function<int()> call,
-           int& status) {
+bool runOn(CallThread& thread, const ContextRef& context, std::chrono::milliseconds bound,
+           std::function<int()> call, int& status) {
     auto result = std::make_shared<int>(PM_ERR_TIMEOUT);
-    const bool ran = CallThread::pcp().run(
+    const bool ran = thread.run(
         [context, result, call = std::move(call)] {
             *result = context && pmUseContext(context->handle()) < 0 ? PM_ERR_NOCONTEXT : call();
         },
         bound);
     status = ran ? *result : PM_ERR_TIMEOUT;
     return ran;
+}
+
+// Runs `call` on the context's own thread, the context current there.
+bool runOn(const ContextRef& context, std::chrono::milliseconds bound, std::function<int()> call,
+           int& status) {
+    if (!context) {
+        status = PM_ERR_NOCONTEXT;
+        return false;
+    }
+    return runOn(context->thread(), context, bound, std::move(call), status);
 }
 
 // A fetch's result whose waiter may have left: freed by whoever holds it last.
@@ -35,18 +45,26 @@ struct OwnedResult {
 
 Context::~Context() {
     const int handle = handle_;
-    CallThread::pcp().post([handle] { pmDestroyContext(handle); });
+    thread_->post([handle] { pmDestroyContext(handle); });
 }
 
-int newContext(const std::string& host, std::chrono::milliseconds bound, ContextRef& out) {
+int newContext(const std::string& host, const std::shared_ptr<CallThread>& thread,
+               std::chrono::milliseconds bound, ContextRef& out) {
     auto made = std::make_shared<ContextRef>();
     int status = PM_ERR_TIMEOUT;
-    // A context made after its waiter left is destroyed with `made`, on the call thread.
+    // A context made after its waiter left is destroyed with `made`, on the call thread. The
+    // call holds the thread only through what it makes, so that it never owns its own thread.
+    const std::weak_ptr<CallThread> weak = thread;
     const bool ran = runOn(
-        nullptr, bound,
-        [host, made] {
+        *thread, nullptr, bound,
+        [host, made, weak] {
             const int handle = pmNewContext(PM_CONTEXT_HOST, host.c_str());
-            if (handle >= 0) *made = std::make_shared<const Context>(handle);
+            if (handle < 0) return handle;
+            if (auto owner = weak.lock()) {
+                *made = std::make_shared<const Context>(handle, std::move(owner));
+            } else {
+                pmDestroyContext(handle);  // nobody is left to use it
+            }
             return handle;
         },
         status);

@@ -8,33 +8,45 @@
 #include <utility>
 #include <vector>
 
+#include "platform/perf/CallThread.h"
+
 namespace velkaro::perf::pcp {
 
-// The libpcp calls that talk to a pmcd, each run on libpcp's call thread (CallThread::pcp())
+// The libpcp calls that talk to a pmcd, each run on the call thread of its host context
 // and waited for at most a bound, or until the calling thread is asked to stop; a call that
 // outlasts its wait is left to finish there. Each returns what libpcp returns, or
 // PM_ERR_TIMEOUT when the wait ended first.
+//
+// libpcp lets separate host contexts be used from separate threads at once (only a
+// PM_CONTEXT_LOCAL context is tied to one thread, and none is made here); the current
+// context (pmUseContext) belongs to the calling thread. Each host therefore has a call thread
+// of its own: calls on one context run one after another, calls on different contexts in
+// parallel, and a host that stops answering holds up only its own calls.
 
 // A libpcp context, shared by the calls that use it. The last holder to let go destroys it,
-// on the call thread after every call on it has returned, so a call left running never
+// on its call thread after every call on it has returned, so a call left running never
 // finds its context gone.
 class Context {
 public:
-    explicit Context(int handle) : handle_(handle) {}
+    Context(int handle, std::shared_ptr<CallThread> thread)
+        : handle_(handle), thread_(std::move(thread)) {}
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
     [[nodiscard]] int handle() const { return handle_; }
+    [[nodiscard]] CallThread& thread() const { return *thread_; }
 
 private:
     int handle_;
+    std::shared_ptr<CallThread> thread_;
 };
 using ContextRef = std::shared_ptr<const Context>;
 
-// A context for the host's pmcd (pmNewContext); `out` is set on success. libpcp waits up to
-// 10 s for a pmcd that accepts and never answers, whatever PMCD_CONNECT_TIMEOUT says; the
-// bound here holds instead.
-int newContext(const std::string& host, std::chrono::milliseconds bound, ContextRef& out);
+// A context for the host's pmcd (pmNewContext), made on `thread`, which then runs every call
+// on it; `out` is set on success. libpcp waits up to 10 s for a pmcd that accepts and never
+// answers, whatever PMCD_CONNECT_TIMEOUT says; the bound here holds instead.
+int newContext(const std::string& host, const std::shared_ptr<CallThread>& thread,
+               std::chrono::milliseconds bound, ContextRef& out);
 
 // A metric name's identity and description; `descStatus` is pmLookupDesc's result.
 struct NamedMetric {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/perf/CallThread.h"
 #include "platform/perf/CounterNames.h"
 #include "platform/perf/CounterPath.h"
 #include "platform/perf/InstanceNames.h"
@@ -27,7 +28,7 @@ struct Metric {
 
 struct HostContext {
     std::string machine;
-    ContextRef context;  // none until connected
+    ContextRef context;  // none until connected; it holds the thread its calls run on
     std::chrono::milliseconds requestBound{0};
     bool lost = false;
     std::map<std::string, std::optional<Metric>> metrics;
@@ -62,13 +63,6 @@ namespace {
 using InstanceList = std::vector<std::pair<int, std::string>>;
 // The value sets of one fetch, by metric.
 using ValueSets = std::map<pmID, const pmValueSet*>;
-
-// The sources' tables and host contexts, for the whole process. libpcp's own calls run one
-// at a time on its call thread (PcpCalls.h), so a wait never holds up the library.
-std::mutex& pmLock() {
-    static std::mutex m;
-    return m;
-}
 
 bool isConnectionError(int e) {
     return e == PM_ERR_IPC || e == PM_ERR_TIMEOUT || e == PM_ERR_NOCONTEXT || e == -ECONNRESET ||
@@ -128,8 +122,8 @@ bool lookupMetrics(HostContext& h, const std::vector<std::string>& names, Status
     }
     if (!wanted.empty()) {
         std::vector<pcp::NamedMetric> named;
-        const int n = pcp::lookupNames(h.context, {wanted.begin(), wanted.end()}, h.requestBound,
-                                       named);
+        const int n =
+            pcp::lookupNames(h.context, {wanted.begin(), wanted.end()}, h.requestBound, named);
         if (n < 0 && isConnectionError(n)) {
             h.lost = true;
             status = PDH_CSTATUS_NO_MACHINE;
@@ -288,8 +282,8 @@ std::vector<pcp::ProfileEntry> profileWatchedProcesses(const std::vector<pcp::Co
         if (c->placed && !c->all) pids.insert(c->inst);
     }
     if (!procDomain) return {};
-    return {{*procDomain, allProcesses, allProcesses ? std::vector<int>{}
-                                                     : std::vector<int>(pids.begin(), pids.end())}};
+    return {{*procDomain, allProcesses,
+             allProcesses ? std::vector<int>{} : std::vector<int>(pids.begin(), pids.end())}};
 }
 
 // The sum of a formula's terms for the counter's instance (or all instances).
@@ -385,21 +379,23 @@ std::vector<std::string> interfaceInstances(const InstanceList& list,
 PcpSource::PcpSource() : PcpSource(Options{}) {}
 
 PcpSource::PcpSource(Options options) {
-    std::lock_guard g(pmLock());
-    // libpcp reads these once, before its first connection; the waits here keep to the
-    // same limits, the connection's included.
-    setTimeoutOnce("PMCD_CONNECT_TIMEOUT", options.connectTimeout);
-    setTimeoutOnce("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
+    // libpcp reads these once, before its first connection, for the whole process: the first
+    // source sets them. The waits here keep to the same limits, the connection's included.
+    static std::once_flag once;
+    std::call_once(once, [&options] {
+        setTimeoutOnce("PMCD_CONNECT_TIMEOUT", options.connectTimeout);
+        setTimeoutOnce("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
+        // libpcp puts the variables of pcp.conf into the environment on its first use. Done
+        // later, on a call thread, that setenv would race every getenv of other threads (the
+        // time zone look-up of a clock text, say), so it is done here, before they start.
+        (void)pmGetOptionalConfig("PCP_VAR_DIR");
+    });
     connectBound_ = pcp::boundFromEnvironment("PMCD_CONNECT_TIMEOUT", options.connectTimeout);
     requestBound_ = pcp::boundFromEnvironment("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
-    // libpcp puts the variables of pcp.conf into the environment on its first use. Done
-    // later, on a call thread, that setenv would race every getenv of other threads (the
-    // time zone look-up of a clock text, say), so it is done here, before they start.
-    (void)pmGetOptionalConfig("PCP_VAR_DIR");
 }
 
 PcpSource::~PcpSource() {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     hosts_.clear();  // each context goes once no call left running holds it
 }
 
@@ -414,7 +410,10 @@ HostContext* PcpSource::host(const std::string& machine, Status& status) {
         h.context.reset();
         h.requestBound = requestBound_;
         h.lost = false;
-        if (pcp::newContext(machine, connectBound_, h.context) < 0) {
+        // A thread of its own for each connection: a call of the last one that is still stuck
+        // on a silent host holds up nothing but its own thread.
+        auto thread = std::make_shared<CallThread>();
+        if (pcp::newContext(machine, thread, connectBound_, h.context) < 0) {
             status = PDH_CANNOT_CONNECT_MACHINE;
             return nullptr;
         }
@@ -424,20 +423,20 @@ HostContext* PcpSource::host(const std::string& machine, Status& status) {
 }
 
 Status PcpSource::connectMachine(const std::string& machine) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     Status s = kSuccess;
     host(machine, s);
     return s;
 }
 
 Status PcpSource::openQuery(QueryHandle& query) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     query = handles_.openQuery();
     return kSuccess;
 }
 
 Status PcpSource::closeQuery(QueryHandle query) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     return handles_.closeQuery(query);
 }
 
@@ -481,7 +480,7 @@ bool PcpSource::refreshProcesses(HostContext& h, Status& status) {
 }
 
 Status PcpSource::addCounter(QueryHandle query, const std::string& path, CounterHandle& counter) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     if (handles_.findQuery(query) == nullptr) return PDH_INVALID_HANDLE;
     const std::optional<CounterPath> p = parseCounterPath(path);
     if (!p) return PDH_CSTATUS_BAD_COUNTERNAME;
@@ -544,12 +543,12 @@ std::int64_t PcpSource::hostCores(HostContext& h) {
 }
 
 Status PcpSource::removeCounter(CounterHandle counter) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     return handles_.removeCounter(counter);
 }
 
 Status PcpSource::collectQueryData(QueryHandle query) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     auto* q = handles_.findQuery(query);
     if (q == nullptr) return PDH_INVALID_HANDLE;
     if (q->counters.empty()) return PDH_NO_DATA;
@@ -584,7 +583,7 @@ Status PcpSource::collectHost(HostContext& h, const std::vector<pcp::Counter*>& 
 }
 
 Status PcpSource::formattedLarge(CounterHandle counter, std::int64_t& value) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     value = 0;
     const auto* entry = handles_.findCounter(counter);
     if (entry == nullptr) return PDH_INVALID_HANDLE;
@@ -595,7 +594,7 @@ Status PcpSource::formattedLarge(CounterHandle counter, std::int64_t& value) {
 
 Status PcpSource::lookupNameByIndex(const std::string& machine, std::uint32_t index,
                                     std::string& name) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     Status s = kSuccess;
     if (host(machine, s) == nullptr) return s;
     const std::optional<std::string_view> english = englishName(index);
@@ -605,7 +604,7 @@ Status PcpSource::lookupNameByIndex(const std::string& machine, std::uint32_t in
 }
 
 Status PcpSource::enumObjects(const std::string& machine) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     Status s = kSuccess;
     host(machine, s);
     return s;
@@ -682,7 +681,7 @@ std::map<int, bool> PcpSource::interfacesUp(HostContext& h) {
 Status PcpSource::enumObjectItems(const std::string& machine, const std::string& object,
                                   std::vector<std::string>& instances,
                                   std::vector<std::string>& counters) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     instances.clear();
     counters.clear();
     Status s = kSuccess;
@@ -694,7 +693,7 @@ Status PcpSource::enumObjectItems(const std::string& machine, const std::string&
 }
 
 bool PcpSource::hostFacts(const std::string& machine, HostFacts& out) {
-    std::lock_guard g(pmLock());
+    std::lock_guard g(mutex_);
     out = HostFacts{};
     Status s = kSuccess;
     HostContext* h = host(machine, s);

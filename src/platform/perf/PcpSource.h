@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,11 +26,31 @@ struct Counter;
 
 // Counters of other hosts through Performance Co-Pilot: a libpcp client of each host's
 // pmcd (TCP 44321). One collection of a query is one pmFetch per host for all its counters.
-// libpcp's calls run one at a time on a thread of their own (PcpCalls.h). Each wait for one
-// is bounded by the connect or request time-out, and ends when the calling thread is asked
-// to stop (currentThreadStop); a call that outlasts its wait finishes there on its own. The
-// time-outs are set for the whole process by the first PcpSource unless
-// PMCD_CONNECT_TIMEOUT / PMCD_REQUEST_TIMEOUT are already in the environment.
+//
+// Each host's context has a call thread of its own (PcpCalls.h), on which its libpcp calls
+// run one after another. Each wait for one is bounded by the connect or request time-out, and
+// ends when the calling thread is asked to stop (currentThreadStop); a call that outlasts its
+// wait finishes there on its own. The time-outs are set for the whole process by the first
+// PcpSource unless PMCD_CONNECT_TIMEOUT / PMCD_REQUEST_TIMEOUT are already in the
+// environment; that first construction also does libpcp's process-wide set-up, so make it
+// before other threads run (any later PcpSource may be made on any thread).
+//
+// Threads. Every call is safe from any thread. Calls on one PcpSource are serialised by its
+// own lock, held while it waits for libpcp, so a silent host delays the other calls on the
+// same source for up to one bounded wait. Different PcpSource objects share nothing: their
+// calls run in parallel, and one source's frozen host never delays another source. To watch
+// many hosts at once, give each host a PcpSource of its own and call each from whichever
+// worker thread samples it:
+//
+//     auto source = std::make_unique<PcpSource>();          // one per host
+//     source->connectMachine("10.0.0.7");                    // its context and call thread
+//     source->openQuery(q);
+//     source->addCounter(q, "\\\\10.0.0.7\\Processor(_Total)\\% Processor Time", c);
+//     source->collectQueryData(q);                           // one pmFetch
+//     source->formattedLarge(c, value);
+//
+// A source may move between worker threads from one call to the next. Each context holds one
+// socket (libpcp refuses socket numbers of 1024 and above), and one idle thread.
 class PcpSource : public Source, public RemoteRegistry {
 public:
     struct Options {
@@ -64,6 +85,9 @@ public:
 
     // pmFetch calls made so far (a collection makes one per host).
     [[nodiscard]] long fetches() const { return fetches_.load(); }
+    // Requests to a pmcd that waited for its answer, so far: connections, name and descriptor
+    // look-ups, instance lists and fetches.
+    [[nodiscard]] long roundTrips() const { return roundTrips_.load(); }
 
 private:
     struct Query {
@@ -86,11 +110,13 @@ private:
     std::map<int, bool> interfacesUp(pcp::HostContext& h);
     bool refreshProcesses(pcp::HostContext& h, Status& status);
 
+    std::mutex mutex_;  // the tables and host contexts below, and the calls on them
     std::chrono::milliseconds connectBound_{0};
     std::chrono::milliseconds requestBound_{0};
     std::map<std::string, std::unique_ptr<pcp::HostContext>> hosts_;
-    HandleTable<Query, std::unique_ptr<pcp::Counter>> handles_;  // under the libpcp lock
+    HandleTable<Query, std::unique_ptr<pcp::Counter>> handles_;
     std::atomic<long> fetches_{0};
+    std::atomic<long> roundTrips_{0};
 };
 
 }  // namespace velkaro::perf

@@ -89,6 +89,10 @@ SourceBackend SourceRouter::route(const std::string& machine) const {
     return isLocal(machine) ? local_ : remote_;
 }
 
+bool SourceRouter::goesToRemote(const std::string& machine) const {
+    return route(machine).source == remote_.source;
+}
+
 Status SourceRouter::connectMachine(const std::string& machine) {
     return route(machine).source->connectMachine(machine);
 }

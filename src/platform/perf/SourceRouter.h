@@ -50,6 +50,9 @@ public:
     // Addresses taken as this machine besides the ones found on its interfaces.
     void addLocalAddress(const std::string& address);
     [[nodiscard]] bool isLocal(const std::string& machine) const;
+    // Whether calls for `machine` go to the remote source (no route claims it, and the
+    // mode does not send it to the local one).
+    [[nodiscard]] bool goesToRemote(const std::string& machine) const;
 
     Status connectMachine(const std::string& machine) override;
     Status openQuery(QueryHandle& query) override;
