@@ -101,8 +101,14 @@ protected:
         for (CounterHandle c : handles) pcp_.removeCounter(c);
     }
 
+    static PcpSource::Options slowMachine() {
+        PcpSource::Options o;
+        o.processListAge = std::chrono::minutes(1);  // however slow the build under test
+        return o;
+    }
+
     static constexpr const char* kFresh = "vkpcpfresh";
-    PcpSource pcp_;
+    PcpSource pcp_{slowMachine()};
     QueryHandle query_ = 0;
     test::TempDir dir_;
 };

@@ -540,6 +540,10 @@ bool PcpSource::refreshProcesses(HostContext& h, Status& status, bool fromLatest
             std::free(a.cp);
         }
         pmFreeResult(r);
+        if (!profile.front().all) {
+            // Asked for and not answered: ended since the fetch that listed them.
+            std::erase_if(h.livePids, [&](int pid) { return !h.commandOf.contains(pid); });
+        }
         if (profile.front().all) {
             h.livePids.clear();
             for (const auto& [pid, command] : h.commandOf) h.livePids.push_back(pid);
