@@ -49,8 +49,11 @@ struct Counter;
 //     source->collectQueryData(q);                           // one pmFetch
 //     source->formattedLarge(c, value);
 //
-// A source may move between worker threads from one call to the next. Each context holds one
-// socket (libpcp refuses socket numbers of 1024 and above), and one idle thread.
+// A source may move between worker threads from one call to the next, and may be destroyed
+// while a call of it is still stuck inside libpcp (its thread ends when the call returns).
+// Each context holds one socket (libpcp refuses socket numbers of 1024 and above) and one
+// thread, idle between calls; a reconnection gets a new thread, so it never queues behind a
+// call still stuck on the lost connection.
 class PcpSource : public Source, public RemoteRegistry {
 public:
     struct Options {
