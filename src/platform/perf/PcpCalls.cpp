@@ -85,10 +85,29 @@ int lookupNames(const ContextRef& context, const std::vector<std::string>& names
             std::vector<pmID> ids(names.size(), PM_ID_NULL);
             const int n = pmLookupName(static_cast<int>(texts.size()), texts.data(), ids.data());
             if (n < 0) return n;
+            // The descriptors of every name found, in one more request.
+            std::vector<pmID> known;
+            for (pmID id : ids) {
+                if (id != PM_ID_NULL) known.push_back(id);
+            }
+            std::vector<pmDesc> descs(known.size());
+            const int d = known.empty() ? 0
+                                        : pmLookupDescs(static_cast<int>(known.size()),
+                                                        known.data(), descs.data());
+            std::size_t k = 0;
             for (std::size_t i = 0; i < ids.size(); ++i) {
                 NamedMetric& m = (*found)[i];
                 m.id = ids[i];
-                if (ids[i] != PM_ID_NULL) m.descStatus = pmLookupDesc(ids[i], &m.desc);
+                if (ids[i] == PM_ID_NULL) continue;
+                const pmDesc& desc = descs[k++];
+                if (d < 0) {
+                    m.descStatus = d;  // the request failed, or its only metric did
+                } else if (desc.pmid == PM_ID_NULL) {
+                    m.descStatus = PM_ERR_PMID;
+                } else {
+                    m.descStatus = 0;
+                    m.desc = desc;
+                }
             }
             return n;
         },

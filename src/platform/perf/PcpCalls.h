@@ -54,7 +54,8 @@ struct NamedMetric {
     int descStatus = PM_ERR_NAME;
     pmDesc desc{};
 };
-// pmLookupName of every name and pmLookupDesc of each one found, in one wait.
+// pmLookupName of every name and pmLookupDescs of those found (two requests), in one wait;
+// the number of names found, or libpcp's error.
 int lookupNames(const ContextRef& context, const std::vector<std::string>& names,
                 std::chrono::milliseconds bound, std::vector<NamedMetric>& out);
 

@@ -1,5 +1,7 @@
 #include "platform/perf/PcpMetrics.h"
 
+#include <set>
+
 namespace velkaro::perf::pcp {
 
 namespace {
@@ -161,6 +163,27 @@ std::string instanceMetricOf(Quantity q) {
         default:
             return "proc.psinfo.cmd";
     }
+}
+
+const std::vector<std::string>& everyMetricName() {
+    static const std::vector<std::string> names = [] {
+        std::set<std::string> all{
+            "hinv.ncpu",           "network.interface.up", "kernel.uname.release",
+            "kernel.uname.distro", "disk.dev.read_bytes",  "proc.psinfo.cmd",
+            "proc.psinfo.ppid"};
+        for (int q = 0; q <= static_cast<int>(Quantity::ProcThreads); ++q) {
+            const auto quantity = static_cast<Quantity>(q);
+            all.insert(instanceMetricOf(quantity));
+            for (bool total : {false, true}) {
+                const Plan p = planFor(quantity, total);
+                for (const auto* terms : {&p.value, &p.base}) {
+                    for (const Term& term : *terms) all.insert(term.metric);
+                }
+            }
+        }
+        return std::vector<std::string>(all.begin(), all.end());
+    }();
+    return names;
 }
 
 }  // namespace velkaro::perf::pcp

@@ -42,4 +42,8 @@ Plan planFor(Quantity q, bool total);
 // metrics.
 std::string instanceMetricOf(Quantity q);
 
+// Every metric a counter, an instance list or the host's facts may read, each once: looked up
+// together when a host is connected, so that adding counters asks the host nothing more.
+const std::vector<std::string>& everyMetricName();
+
 }  // namespace velkaro::perf::pcp

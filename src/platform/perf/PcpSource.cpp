@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "platform/perf/CallThread.h"
 #include "platform/perf/CounterNames.h"
@@ -31,11 +32,20 @@ struct HostContext {
     ContextRef context;  // none until connected; it holds the thread its calls run on
     std::chrono::milliseconds requestBound{0};
     bool lost = false;
+    std::atomic<long>* roundTrips = nullptr;  // the source's count
+    bool everyNameLookedUp = false;
     std::map<std::string, std::optional<Metric>> metrics;
     std::map<pmInDom, std::map<std::string, int>> instanceIds;  // instance name -> id
     int procAccess = -1;                                        // unknown, refused, allowed
     std::map<std::string, int> processByName;                   // instance name -> pid
+    // The command of each process seen, by pid, and the processes of the latest fetch that
+    // asked for all of them: the next process list asks the host only for the new ones.
+    std::unordered_map<int, std::string> commandOf;
+    std::vector<int> livePids;  // ascending
+    std::optional<std::chrono::steady_clock::time_point> livePidsAt;
+    // Facts asked in one fetch when first needed.
     std::optional<int> cores;
+    std::optional<std::uint64_t> disks;
 };
 
 struct Counter {
@@ -61,8 +71,13 @@ namespace {
 
 // Instance ids and names of a metric's domain.
 using InstanceList = std::vector<std::pair<int, std::string>>;
+// A value set of one fetch, with its values by instance when it has more than a few.
+struct IndexedSet {
+    const pmValueSet* set = nullptr;
+    std::unordered_map<int, int> byInstance;  // instance id -> index in set->vlist
+};
 // The value sets of one fetch, by metric.
-using ValueSets = std::map<pmID, const pmValueSet*>;
+using ValueSets = std::unordered_map<pmID, IndexedSet>;
 
 bool isConnectionError(int e) {
     return e == PM_ERR_IPC || e == PM_ERR_TIMEOUT || e == PM_ERR_NOCONTEXT || e == -ECONNRESET ||
@@ -114,16 +129,20 @@ std::uint64_t nanos(const timeval& t) {
            static_cast<std::uint64_t>(t.tv_usec) * 1000ULL;
 }
 
-// Looks up the metrics of the host that are not yet known; false when a name is missing.
+// Looks up the metrics of the host that are not yet known; false when a name is missing. The
+// first look-up on a host asks for every metric any counter may read, at once.
 bool lookupMetrics(HostContext& h, const std::vector<std::string>& names, Status& status) {
-    std::vector<const char*> wanted;
+    std::vector<std::string> wanted;
+    if (!h.everyNameLookedUp) wanted = pcp::everyMetricName();
     for (const std::string& n : names) {
-        if (!h.metrics.contains(n)) wanted.push_back(n.c_str());
+        if (!h.metrics.contains(n) && std::find(wanted.begin(), wanted.end(), n) == wanted.end()) {
+            wanted.push_back(n);
+        }
     }
     if (!wanted.empty()) {
         std::vector<pcp::NamedMetric> named;
-        const int n =
-            pcp::lookupNames(h.context, {wanted.begin(), wanted.end()}, h.requestBound, named);
+        const int n = pcp::lookupNames(h.context, wanted, h.requestBound, named);
+        *h.roundTrips += n > 0 ? 2 : 1;
         if (n < 0 && isConnectionError(n)) {
             h.lost = true;
             status = PDH_CSTATUS_NO_MACHINE;
@@ -146,6 +165,7 @@ bool lookupMetrics(HostContext& h, const std::vector<std::string>& names, Status
             }
             h.metrics[wanted[i]] = m;
         }
+        h.everyNameLookedUp = true;
     }
     for (const std::string& n : names) {
         if (!h.metrics[n]) {
@@ -164,6 +184,7 @@ const Metric* metric(HostContext& h, const std::string& name) {
 // Instance names and ids of a metric's domain, in the order of their ids.
 bool instanceList(HostContext& h, const Metric& m, InstanceList& out, Status& status) {
     const int n = pcp::instanceDomain(h.context, m.desc.indom, h.requestBound, out);
+    ++*h.roundTrips;
     if (n < 0) {
         if (isConnectionError(n)) h.lost = true;
         status = statusOf(n);
@@ -183,6 +204,7 @@ pmResult* fetch(HostContext& h, const std::vector<pmID>& ids,
     pmResult* r = nullptr;
     const int e = pcp::fetch(h.context, ids, profile, h.requestBound, r);
     ++fetches;
+    ++*h.roundTrips;
     if (e < 0) {
         if (isConnectionError(e)) h.lost = true;
         status = statusOf(e);
@@ -245,17 +267,6 @@ void placeOnNamedInstance(HostContext& h, pcp::Counter& c, const std::string& in
     if (c.placed) c.inst = it->second;
 }
 
-// The disks a "_Total" of disk busy time covers; 1 when the host does not list them.
-std::uint64_t countDisks(HostContext& h) {
-    InstanceList disks;
-    Status ignored = kSuccess;
-    if (lookupMetrics(h, {"disk.dev.read_bytes"}, ignored) &&
-        instanceList(h, *metric(h, "disk.dev.read_bytes"), disks, ignored)) {
-        return std::max<std::uint64_t>(1, disks.size());
-    }
-    return 1;
-}
-
 // Every metric the counters read, each once.
 std::vector<pmID> metricIdsOf(const std::vector<pcp::Counter*>& counters) {
     std::vector<pmID> ids;
@@ -270,20 +281,34 @@ std::vector<pmID> metricIdsOf(const std::vector<pcp::Counter*>& counters) {
     return ids;
 }
 
-// Only the processes the counters watch travel with the fetch, unless one sums them all.
-std::vector<pcp::ProfileEntry> profileWatchedProcesses(const std::vector<pcp::Counter*>& counters) {
+// A metric of the counter's processes that every process has a value of: one of its own, or
+// the parent pid when its own may be refused for some (the IO counters).
+const Metric* listingMetric(HostContext& h, const pcp::Counter& c) {
+    const Metric* own = c.valueMetrics.front();
+    if (c.plan.value.front().metric.starts_with("proc.psinfo.")) return own;
+    const Metric* ppid = metric(h, "proc.psinfo.ppid");
+    return ppid != nullptr ? ppid : own;
+}
+
+// Only the processes the counters watch travel with the fetch, unless one sums them all or
+// they are most of the host's processes (a Top 10): then every process travels, which costs
+// little more and lists the processes for the next look at them.
+std::vector<pcp::ProfileEntry> profileWatchedProcesses(const HostContext& h,
+                                                       const std::vector<pcp::Counter*>& counters) {
     std::optional<pmInDom> procDomain;
-    std::set<int> pids;
+    std::vector<int> pids;
     bool allProcesses = false;
     for (const pcp::Counter* c : counters) {
         if (!watchesProcesses(c->plan)) continue;
         procDomain = c->valueMetrics.front()->desc.indom;
         if (c->all) allProcesses = true;
-        if (c->placed && !c->all) pids.insert(c->inst);
+        if (c->placed && !c->all) pids.push_back(c->inst);
     }
     if (!procDomain) return {};
-    return {{*procDomain, allProcesses,
-             allProcesses ? std::vector<int>{} : std::vector<int>(pids.begin(), pids.end())}};
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+    if (pids.size() > 1 && pids.size() * 2 >= h.livePids.size()) allProcesses = true;
+    return {{*procDomain, allProcesses, allProcesses ? std::vector<int>{} : pids}};
 }
 
 // The sum of a formula's terms for the counter's instance (or all instances).
@@ -293,15 +318,24 @@ Status sumTerms(const ValueSets& sets, const pcp::Counter& c, const std::vector<
     for (std::size_t t = 0; t < terms.size(); ++t) {
         auto it = sets.find(metrics[t]->id);
         if (it == sets.end()) return PDH_INVALID_DATA;
-        const pmValueSet* vs = it->second;
+        const pmValueSet* vs = it->second.set;
         if (vs->numval < 0) return statusOf(vs->numval);
         bool found = false;
-        for (int i = 0; i < vs->numval; ++i) {
-            if (!c.all && vs->vlist[i].inst != c.inst) continue;
+        const auto add = [&](int i) {
             double v = 0;
-            if (!valueOf(vs, metrics[t]->desc, i, v)) continue;
+            if (!valueOf(vs, metrics[t]->desc, i, v)) return;
             out += terms[t].sign * convert(v, metrics[t]->desc.units, terms[t].unit);
             found = true;
+        };
+        if (c.all) {
+            for (int i = 0; i < vs->numval; ++i) add(i);
+        } else if (!it->second.byInstance.empty()) {
+            auto at = it->second.byInstance.find(c.inst);
+            if (at != it->second.byInstance.end()) add(at->second);
+        } else {
+            for (int i = 0; i < vs->numval; ++i) {
+                if (vs->vlist[i].inst == c.inst) add(i);
+            }
         }
         if (!found && !c.all) return PDH_CSTATUS_NO_INSTANCE;
     }
@@ -341,6 +375,27 @@ void takeReading(pcp::Counter& c, const ValueSets& sets, std::uint64_t nowNs) {
     reading.value = static_cast<std::uint64_t>(std::max(0.0, std::floor(value)));
     reading.valid = true;
     c.rate.push(reading);
+}
+
+// The processes a fetch for all of them answered with, for the next process list.
+void noteLiveProcesses(HostContext& h, const std::vector<pcp::Counter*>& counters,
+                       const ValueSets& sets) {
+    std::vector<int> pids;
+    bool listed = false;
+    for (const pcp::Counter* c : counters) {
+        if (!watchesProcesses(c->plan)) continue;
+        auto it = sets.find(listingMetric(h, *c)->id);
+        if (it == sets.end() || it->second.set->numval < 0) continue;
+        const pmValueSet* vs = it->second.set;
+        for (int k = 0; k < vs->numval; ++k) pids.push_back(vs->vlist[k].inst);
+        listed = true;
+        break;  // one metric every process has a value of lists them all
+    }
+    if (!listed) return;
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+    h.livePids = std::move(pids);
+    h.livePidsAt = std::chrono::steady_clock::now();
 }
 
 std::vector<std::string> processorInstances(const InstanceList& list) {
@@ -392,6 +447,7 @@ PcpSource::PcpSource(Options options) {
     });
     connectBound_ = pcp::boundFromEnvironment("PMCD_CONNECT_TIMEOUT", options.connectTimeout);
     requestBound_ = pcp::boundFromEnvironment("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
+    processListAge_ = options.processListAge;
 }
 
 PcpSource::~PcpSource() {
@@ -409,11 +465,15 @@ HostContext* PcpSource::host(const std::string& machine, Status& status) {
     if (!h.context || h.lost) {
         h.context.reset();
         h.requestBound = requestBound_;
+        h.roundTrips = &roundTrips_;
         h.lost = false;
+        h.livePidsAt.reset();  // processes are listed afresh on a new connection
         // A thread of its own for each connection: a call of the last one that is still stuck
         // on a silent host holds up nothing but its own thread.
         auto thread = std::make_shared<CallThread>();
-        if (pcp::newContext(machine, thread, connectBound_, h.context) < 0) {
+        const int made = pcp::newContext(machine, thread, connectBound_, h.context);
+        ++roundTrips_;  // pmcd's greeting; libpcp's credentials that follow have no answer
+        if (made < 0) {
             status = PDH_CANNOT_CONNECT_MACHINE;
             return nullptr;
         }
@@ -440,42 +500,75 @@ Status PcpSource::closeQuery(QueryHandle query) {
     return handles_.closeQuery(query);
 }
 
-bool PcpSource::refreshProcesses(HostContext& h, Status& status) {
+bool PcpSource::refreshProcesses(HostContext& h, Status& status, bool fromLatestFetch) {
     if (!lookupMetrics(h, {"proc.psinfo.cmd"}, status)) return false;
     const Metric* cmd = metric(h, "proc.psinfo.cmd");
-    pmResult* r = fetchAll(h, {cmd}, fetches_, status);
-    if (r == nullptr) return false;
-    h.processByName.clear();
-    const pmValueSet* vs = r->numpmid > 0 ? r->vset[0] : nullptr;
-    if (vs == nullptr || vs->numval < 0) {
-        // Refused ("No permission"): the host's processes are not for us to see.
-        const int e = vs == nullptr ? PM_ERR_VALUE : vs->numval;
+    const bool fresh =
+        h.livePidsAt && std::chrono::steady_clock::now() - *h.livePidsAt <= processListAge_;
+    std::vector<pcp::ProfileEntry> profile{{cmd->desc.indom, true, {}}};
+    if (fromLatestFetch && fresh && h.procAccess == 1) {
+        // The processes of the latest fetch: only the commands of new ones are asked for.
+        for (int pid : h.livePids) {
+            if (!h.commandOf.contains(pid)) profile.front().instances.push_back(pid);
+        }
+        profile.front().all = false;
+    } else {
+        h.commandOf.clear();
+    }
+    if (profile.front().all || !profile.front().instances.empty()) {
+        pmResult* r = fetch(h, {cmd->id}, profile, fetches_, status);
+        if (r == nullptr) return false;
+        const pmValueSet* vs = r->numpmid > 0 ? r->vset[0] : nullptr;
+        if (vs == nullptr || vs->numval < 0) {
+            // Refused ("No permission"): the host's processes are not for us to see.
+            const int e = vs == nullptr ? PM_ERR_VALUE : vs->numval;
+            pmFreeResult(r);
+            if (e == PM_ERR_PERMISSION || e == -EACCES || e == -EPERM) {
+                h.procAccess = 0;
+                h.processByName.clear();
+                return true;
+            }
+            status = statusOf(e);
+            return false;
+        }
+        for (int i = 0; i < vs->numval; ++i) {
+            pmAtomValue a{};
+            if (pmExtractValue(vs->valfmt, &vs->vlist[i], PM_TYPE_STRING, &a, PM_TYPE_STRING) < 0) {
+                continue;
+            }
+            h.commandOf[vs->vlist[i].inst] = a.cp;
+            std::free(a.cp);
+        }
         pmFreeResult(r);
-        if (e == PM_ERR_PERMISSION || e == -EACCES || e == -EPERM) {
-            h.procAccess = 0;
-            return true;
+        if (!profile.front().all) {
+            // Asked for and not answered: ended since the fetch that listed them.
+            std::erase_if(h.livePids, [&](int pid) { return !h.commandOf.contains(pid); });
         }
-        status = statusOf(e);
-        return false;
-    }
-    std::vector<std::pair<int, std::string>> byPid;
-    for (int i = 0; i < vs->numval; ++i) {
-        pmAtomValue a{};
-        if (pmExtractValue(vs->valfmt, &vs->vlist[i], PM_TYPE_STRING, &a, PM_TYPE_STRING) < 0) {
-            continue;
+        if (profile.front().all) {
+            h.livePids.clear();
+            for (const auto& [pid, command] : h.commandOf) h.livePids.push_back(pid);
+            std::sort(h.livePids.begin(), h.livePids.end());
+            h.livePidsAt = std::chrono::steady_clock::now();
         }
-        byPid.emplace_back(vs->vlist[i].inst, a.cp);
-        std::free(a.cp);
     }
-    pmFreeResult(r);
-    std::sort(byPid.begin(), byPid.end());
+    // Names in ascending pid order, of the processes listed that still have a command; the
+    // commands of processes gone are forgotten (their pids may come back for others).
+    std::unordered_map<int, std::string> kept;
+    std::vector<int> pids;
     std::vector<std::string> commands;
-    commands.reserve(byPid.size());
-    for (const auto& [pid, c] : byPid) commands.push_back(c);
+    for (int pid : h.livePids) {
+        auto it = h.commandOf.find(pid);
+        if (it == h.commandOf.end()) continue;  // ended before its command was asked
+        pids.push_back(pid);
+        commands.push_back(it->second);
+        kept.emplace(pid, std::move(it->second));
+    }
+    h.commandOf = std::move(kept);
     const std::vector<std::string> names = instance_names::processNames(commands);
-    for (std::size_t i = 0; i < names.size(); ++i) h.processByName[names[i]] = byPid[i].first;
+    h.processByName.clear();
+    for (std::size_t i = 0; i < names.size(); ++i) h.processByName[names[i]] = pids[i];
     // An empty answer from a proc agent that serves nobody else looks the same as a refusal.
-    h.procAccess = byPid.empty() ? 0 : 1;
+    h.procAccess = pids.empty() ? 0 : 1;
     return true;
 }
 
@@ -497,7 +590,7 @@ Status PcpSource::addCounter(QueryHandle query, const std::string& path, Counter
     c->plan = pcp::planFor(kind->quantity, total);
     if (!lookupPlanMetrics(*h, *c, s)) return s;
     const bool perProcess = watchesProcesses(c->plan);
-    if (perProcess && h->procAccess < 0 && !refreshProcesses(*h, s)) return s;
+    if (perProcess && h->procAccess < 0 && !refreshProcesses(*h, s, false)) return s;
     if (perProcess && h->procAccess == 0) return PDH_CSTATUS_NO_COUNTER;
 
     placeCounter(*h, *c, *p, total, perProcess);
@@ -516,7 +609,7 @@ void PcpSource::placeCounter(HostContext& h, pcp::Counter& c, const CounterPath&
     } else if (perProcess) {
         auto it = h.processByName.find(path.instance);
         Status ignored = kSuccess;
-        if (it == h.processByName.end() && refreshProcesses(h, ignored)) {
+        if (it == h.processByName.end() && refreshProcesses(h, ignored, false)) {
             it = h.processByName.find(path.instance);
         }
         c.placed = it != h.processByName.end();
@@ -527,19 +620,49 @@ void PcpSource::placeCounter(HostContext& h, pcp::Counter& c, const CounterPath&
 }
 
 std::int64_t PcpSource::hostCores(HostContext& h) {
+    if (!h.cores) fetchFacts(h);
+    return h.cores.value_or(1);
+}
+
+std::uint64_t PcpSource::countDisks(HostContext& h) {
+    if (!h.disks) fetchFacts(h);
+    return std::max<std::uint64_t>(1, h.disks.value_or(1));
+}
+
+std::map<int, bool> PcpSource::fetchFacts(HostContext& h) {
+    std::map<int, bool> up;
     Status ignored = kSuccess;
-    if (!h.cores && lookupMetrics(h, {"hinv.ncpu"}, ignored)) {
-        const Metric* ncpu = metric(h, "hinv.ncpu");
-        if (pmResult* r = fetchAll(h, {ncpu}, fetches_, ignored)) {
+    const char* names[] = {"hinv.ncpu", "disk.dev.read_bytes", "network.interface.up"};
+    std::vector<const Metric*> found;
+    for (const char* n : names) {
+        if (lookupMetrics(h, {n}, ignored)) found.push_back(metric(h, n));
+        if (h.lost) return up;
+    }
+    if (found.empty()) return up;
+    pmResult* r = fetchAll(h, found, fetches_, ignored);
+    if (r == nullptr) return up;
+    for (int i = 0; i < r->numpmid; ++i) {
+        const pmValueSet* vs = r->vset[i];
+        const Metric* m = nullptr;
+        for (const Metric* f : found) {
+            if (f->id == vs->pmid) m = f;
+        }
+        if (m == nullptr || vs->numval < 0) continue;
+        if (m == metric(h, "hinv.ncpu")) {
             double n = 1;
-            if (r->numpmid == 1 && r->vset[0]->numval == 1 &&
-                valueOf(r->vset[0], ncpu->desc, 0, n)) {
-                h.cores = static_cast<int>(n);
+            if (vs->numval == 1 && valueOf(vs, m->desc, 0, n)) h.cores = static_cast<int>(n);
+        } else if (m == metric(h, "disk.dev.read_bytes")) {
+            h.disks = static_cast<std::uint64_t>(vs->numval);
+        } else {
+            for (int k = 0; k < vs->numval; ++k) {
+                double v = 1;
+                valueOf(vs, m->desc, k, v);
+                up[vs->vlist[k].inst] = v != 0;
             }
-            pmFreeResult(r);
         }
     }
-    return h.cores.value_or(1);
+    pmFreeResult(r);
+    return up;
 }
 
 Status PcpSource::removeCounter(CounterHandle counter) {
@@ -570,12 +693,31 @@ Status PcpSource::collectQueryData(QueryHandle query) {
 }
 
 Status PcpSource::collectHost(HostContext& h, const std::vector<pcp::Counter*>& counters) {
-    const std::vector<pmID> ids = metricIdsOf(counters);
+    std::vector<pmID> ids = metricIdsOf(counters);
+    const std::vector<pcp::ProfileEntry> profile = profileWatchedProcesses(h, counters);
+    if (!profile.empty() && profile.front().all) {
+        for (const pcp::Counter* c : counters) {
+            if (!watchesProcesses(c->plan)) continue;
+            const pmID listing = listingMetric(h, *c)->id;
+            if (std::find(ids.begin(), ids.end(), listing) == ids.end()) ids.push_back(listing);
+            break;
+        }
+    }
     Status s = kSuccess;
-    pmResult* r = fetch(h, ids, profileWatchedProcesses(counters), fetches_, s);
+    pmResult* r = fetch(h, ids, profile, fetches_, s);
     if (r == nullptr) return s;
     ValueSets sets;
-    for (int i = 0; i < r->numpmid; ++i) sets[r->vset[i]->pmid] = r->vset[i];
+    sets.reserve(static_cast<std::size_t>(r->numpmid));
+    for (int i = 0; i < r->numpmid; ++i) {
+        IndexedSet& set = sets[r->vset[i]->pmid];
+        set.set = r->vset[i];
+        // A look-up per counter instead of a pass over every value (a Top 10 reads hundreds).
+        if (set.set->numval > 8) {
+            set.byInstance.reserve(static_cast<std::size_t>(set.set->numval));
+            for (int k = 0; k < set.set->numval; ++k) set.byInstance[set.set->vlist[k].inst] = k;
+        }
+    }
+    if (!profile.empty() && profile.front().all) noteLiveProcesses(h, counters, sets);
     const std::uint64_t now = nanos(r->timestamp);
     for (pcp::Counter* c : counters) takeReading(*c, sets, now);
     pmFreeResult(r);
@@ -651,7 +793,7 @@ bool PcpSource::instancesOf(HostContext& h, const std::string& object,
 }
 
 bool PcpSource::processInstances(HostContext& h, std::vector<std::string>& out, Status& status) {
-    if (!refreshProcesses(h, status)) return false;
+    if (!refreshProcesses(h, status, true)) return false;
     if (h.procAccess == 0) return true;  // refused: an empty list
     std::vector<std::pair<int, std::string>> byPid;
     for (const auto& [name, pid] : h.processByName) byPid.emplace_back(pid, name);
@@ -662,20 +804,7 @@ bool PcpSource::processInstances(HostContext& h, std::vector<std::string>& out, 
 }
 
 std::map<int, bool> PcpSource::interfacesUp(HostContext& h) {
-    std::map<int, bool> up;
-    Status ignored = kSuccess;
-    if (!lookupMetrics(h, {"network.interface.up"}, ignored)) return up;
-    const Metric* m = metric(h, "network.interface.up");
-    pmResult* r = fetchAll(h, {m}, fetches_, ignored);
-    if (r == nullptr) return up;
-    const pmValueSet* vs = r->numpmid == 1 ? r->vset[0] : nullptr;
-    for (int k = 0; vs != nullptr && k < vs->numval; ++k) {
-        double v = 1;
-        valueOf(vs, m->desc, k, v);
-        up[vs->vlist[k].inst] = v != 0;
-    }
-    pmFreeResult(r);
-    return up;
+    return fetchFacts(h);  // the state of each interface now, and the other facts again
 }
 
 Status PcpSource::enumObjectItems(const std::string& machine, const std::string& object,

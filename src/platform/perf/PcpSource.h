@@ -49,13 +49,20 @@ struct Counter;
 //     source->collectQueryData(q);                           // one pmFetch
 //     source->formattedLarge(c, value);
 //
-// A source may move between worker threads from one call to the next. Each context holds one
-// socket (libpcp refuses socket numbers of 1024 and above), and one idle thread.
+// A source may move between worker threads from one call to the next, and may be destroyed
+// while a call of it is still stuck inside libpcp (its thread ends when the call returns).
+// Each context holds one socket (libpcp refuses socket numbers of 1024 and above) and one
+// thread, idle between calls; a reconnection gets a new thread, so it never queues behind a
+// call still stuck on the lost connection.
 class PcpSource : public Source, public RemoteRegistry {
 public:
     struct Options {
         std::chrono::seconds connectTimeout{3};
         std::chrono::seconds requestTimeout{5};
+        // How old the processes of the latest fetch for all of them may be to serve as the
+        // host's process list (only new processes' names are then asked for): about the
+        // time between one sample's last collection and the next sample's process list.
+        std::chrono::milliseconds processListAge{1000};
     };
     PcpSource();
     explicit PcpSource(Options options);
@@ -100,19 +107,26 @@ private:
     // Picks the instance the counter reads on the host (or all of them for "_Total").
     void placeCounter(pcp::HostContext& h, pcp::Counter& c, const CounterPath& path, bool total,
                       bool perProcess);
-    // The host's processors, asked once; 1 when the host does not say.
+    // The host's processors and disks, asked once; 1 when the host does not say.
     std::int64_t hostCores(pcp::HostContext& h);
+    std::uint64_t countDisks(pcp::HostContext& h);
+    // One fetch of the host's processors, disks and interfaces; whether each interface is up,
+    // by instance id (empty when the host does not say).
+    std::map<int, bool> fetchFacts(pcp::HostContext& h);
     Status collectHost(pcp::HostContext& h, const std::vector<pcp::Counter*>& counters);
     bool instancesOf(pcp::HostContext& h, const std::string& object, std::vector<std::string>& out,
                      Status& status);
     bool processInstances(pcp::HostContext& h, std::vector<std::string>& out, Status& status);
     // Whether each interface is up, by instance id; empty when the host does not say.
     std::map<int, bool> interfacesUp(pcp::HostContext& h);
-    bool refreshProcesses(pcp::HostContext& h, Status& status);
+    // The host's processes by name. `fromLatestFetch`: from the processes of a recent fetch
+    // for all of them, asking only for new ones' names, instead of one fetch of every name.
+    bool refreshProcesses(pcp::HostContext& h, Status& status, bool fromLatestFetch);
 
     std::mutex mutex_;  // the tables and host contexts below, and the calls on them
     std::chrono::milliseconds connectBound_{0};
     std::chrono::milliseconds requestBound_{0};
+    std::chrono::milliseconds processListAge_{0};
     std::map<std::string, std::unique_ptr<pcp::HostContext>> hosts_;
     HandleTable<Query, std::unique_ptr<pcp::Counter>> handles_;
     std::atomic<long> fetches_{0};
