@@ -102,21 +102,23 @@ TEST_F(WatchCliTest, TheHeaviestProcessesFollowTheConditionLine) {
     storeProcessRule();
     BackgroundCli watch({"--config-dir", config_.path().string(), "watch", "localhost"}, env(),
                         scratch_.path());
+    // The lines below the first Condition line that has any: a firing whose sample did not
+    // read the processes prints them later, once its mail thread has read them.
     const auto culprits = [&] {
         std::vector<std::string> lines;
         const std::string out = watch.out();
-        const std::size_t condition = out.find(" : C : CPU Processes ");
-        if (condition == std::string::npos) {
-            return lines;
-        }
-        std::size_t at = out.find('\n', condition);
-        while (at != std::string::npos && out.compare(at + 1, 2, "  ") == 0) {
-            const std::size_t end = out.find('\n', at + 1);
-            if (end == std::string::npos) {
-                break;
+        for (std::size_t condition = out.find(" : C : CPU Processes ");
+             condition != std::string::npos && lines.empty();
+             condition = out.find(" : C : CPU Processes ", condition + 1)) {
+            std::size_t at = out.find('\n', condition);
+            while (at != std::string::npos && out.compare(at + 1, 2, "  ") == 0) {
+                const std::size_t end = out.find('\n', at + 1);
+                if (end == std::string::npos) {
+                    break;
+                }
+                lines.push_back(out.substr(at + 1, end - at - 1));
+                at = end;
             }
-            lines.push_back(out.substr(at + 1, end - at - 1));
-            at = end;
         }
         return lines;
     };
