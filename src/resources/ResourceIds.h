@@ -253,8 +253,8 @@ constexpr int kEmailTagsList = 2326;
 // The wizard's check boxes: kEmailWizardBoxFirst + the box's place over all three pages.
 constexpr int kEmailWizardBoxFirst = 2330;
 
-// Alerts beyond the Parts: 2500-2549 (culprits and recovery); 2550-2599 are the History
-// window's and the tray's.
+// Alerts that go beyond the numbered controls: 2500-2549 (culprits and recovery); 2550-2599 are the
+// History window's and the tray's.
 constexpr int kRulesRecoveryNotice = 2500;  // Rules dialog
 constexpr int kTriggeredProcesses = 2501;   // Resource Triggered dialog, group "Processes"
 // The fleet (every host at once, beyond the numbered controls): 2600-2699.

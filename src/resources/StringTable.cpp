@@ -285,7 +285,7 @@ constexpr std::array kStrings = {
     Entry{2404,
           "Click here for an explanation on which tags that will be posted to the "
           "CGI-script."},
-    // Alerts beyond the Parts
+    // Alerts: recovery notices, the load in the tray, the History window
     Entry{2500,
           "This will give notice when the triggered resources of a rule have stayed at or "
           "below their triggers for the rule's exceed time. Rules with an email action send "
