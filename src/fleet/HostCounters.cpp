@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "monitor/SampleReading.h"
 #include "platform/perf/CounterNames.h"
 
 namespace velkaro::fleet {
@@ -74,35 +75,8 @@ Status HostCounters::collect() {
     return source_.collectQueryData(set_.query);
 }
 
-std::int64_t HostCounters::readOrZero(perf::CounterHandle handle) {
-    std::int64_t value = 0;
-    if (source_.formattedLarge(handle, value) != perf::kSuccess) {
-        value = 0;
-    }
-    return value;
-}
-
-// The same units as the main window's sample.
 bool HostCounters::read(ResourceSample& s, std::int64_t& uptimeSeconds) {
-    const CounterSet& c = set_;
-    uptimeSeconds = readOrZero(c.uptime);
-    if (source_.formattedLarge(c.cpuLoad, s.cpuLoad) != perf::kSuccess) {
-        return false;
-    }
-    s.processes = readOrZero(c.processes) + (c.processesFromObjects ? 1 : 0);
-    s.threads = readOrZero(c.threads);
-    s.memUsed = readOrZero(c.memUsed) / 1048576;
-    s.memPages = readOrZero(c.memPages);
-    s.memPagefile = readOrZero(c.memPagefile);
-    s.diskReadRate = readOrZero(c.diskReadRate) / 1024;
-    s.diskWriteRate = readOrZero(c.diskWriteRate) / 1024;
-    s.diskReadBusy = readOrZero(c.diskReadBusy);
-    s.diskWriteBusy = readOrZero(c.diskWriteBusy);
-    if (c.hasNetwork) {
-        s.netReceive = readOrZero(c.netReceive) / 1024;
-        s.netSend = readOrZero(c.netSend) / 1024;
-    }
-    return true;
+    return readResourceSample(source_, set_, s, uptimeSeconds) == perf::kSuccess;
 }
 
 }  // namespace velkaro::fleet

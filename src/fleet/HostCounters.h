@@ -34,8 +34,6 @@ public:
     bool read(ResourceSample& out, std::int64_t& uptimeSeconds);
 
 private:
-    std::int64_t readOrZero(perf::CounterHandle handle);
-
     perf::Source& source_;
     CounterPaths paths_;
     CounterSet set_;

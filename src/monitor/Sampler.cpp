@@ -17,6 +17,7 @@
 #include "monitor/ProblemReporter.h"
 #include "monitor/SampleHistory.h"
 #include "monitor/SamplePresenter.h"
+#include "monitor/SampleReading.h"
 #include "monitor/Top10Order.h"
 #include "platform/perf/CounterNames.h"
 #include "platform/time/Clock.h"
@@ -328,27 +329,14 @@ std::int64_t Sampler::readOrZero(perf::CounterHandle handle) {
 
 // Only the processor load is checked: it is how a lost host shows itself here.
 bool Sampler::readValues(const CounterSet& c, ProcessReadings readings) {
-    const std::int64_t uptimeSeconds = readOrZero(c.uptime);
+    std::int64_t uptimeSeconds = 0;
     d_.state.sampleUpdating = 1;
     ResourceSample s;
-    const Status cpu = d_.source.formattedLarge(c.cpuLoad, s.cpuLoad);
+    const Status cpu = readResourceSample(d_.source, c, s, uptimeSeconds);
     if (cpu != perf::kSuccess) {
         d_.state.sampleUpdating = 0;
         d_.problems.reportLoss(m::kEventLostFormatted, m::kLostFormatted, cpu);
         return false;
-    }
-    s.processes = readOrZero(c.processes) + (c.processesFromObjects ? 1 : 0);
-    s.threads = readOrZero(c.threads);
-    s.memUsed = readOrZero(c.memUsed) / 1048576;
-    s.memPages = readOrZero(c.memPages);
-    s.memPagefile = readOrZero(c.memPagefile);
-    s.diskReadRate = readOrZero(c.diskReadRate) / 1024;
-    s.diskWriteRate = readOrZero(c.diskWriteRate) / 1024;
-    s.diskReadBusy = readOrZero(c.diskReadBusy);
-    s.diskWriteBusy = readOrZero(c.diskWriteBusy);
-    if (c.hasNetwork) {
-        s.netReceive = readOrZero(c.netReceive) / 1024;
-        s.netSend = readOrZero(c.netSend) / 1024;
     }
     d_.state.setProcessReadings(std::move(readings));
     std::int64_t inUse = 0;

@@ -9,20 +9,6 @@
 namespace velkaro {
 namespace {
 
-bool watches(const RuleEntry& rule, ResourceGroup group) {
-    switch (group) {
-        case ResourceGroup::Cpu:
-            return rule.ConditionCpu != 0;
-        case ResourceGroup::Memory:
-            return rule.ConditionMemory != 0;
-        case ResourceGroup::Disk:
-            return rule.ConditionDisk != 0;
-        case ResourceGroup::Network:
-            return rule.ConditionNetwork != 0;
-    }
-    return false;
-}
-
 // Whether "prefix.N" equals `address` for some N of the range: the same answer as
 // formatting every address of the range, without doing so. N is written in decimal
 // without leading zeros, so `address` must end in exactly that form.
@@ -47,6 +33,20 @@ bool rangeHolds(const HostRange& range, std::string_view address) {
 
 }  // namespace
 
+bool ruleWatches(const RuleEntry& rule, ResourceGroup group) {
+    switch (group) {
+        case ResourceGroup::Cpu:
+            return rule.ConditionCpu != 0;
+        case ResourceGroup::Memory:
+            return rule.ConditionMemory != 0;
+        case ResourceGroup::Disk:
+            return rule.ConditionDisk != 0;
+        case ResourceGroup::Network:
+            return rule.ConditionNetwork != 0;
+    }
+    return false;
+}
+
 RuleValues ruleValuesOf(const ResourceSample& sample) {
     RuleValues values{};
     for (ResourceKind kind : kAllResources) {
@@ -57,7 +57,7 @@ RuleValues ruleValuesOf(const ResourceSample& sample) {
 
 ConditionResult checkRuleCondition(RuleEntry& rule, const RuleValues& values, std::int64_t now) {
     for (ResourceKind kind : kAllResources) {
-        if (!watches(rule, groupOf(kind))) {
+        if (!ruleWatches(rule, groupOf(kind))) {
             continue;
         }
         const std::uint32_t value = values[indexOf(kind)];

@@ -21,6 +21,9 @@ enum class ConditionResult {
     Exceeded,  // above for more than ExceedValue: the rule fires
 };
 
+// Whether the rule watches the resources of `group` (its Condition box for it is ticked).
+bool ruleWatches(const RuleEntry& rule, ResourceGroup group);
+
 // The values of a sample as the rules compare them, indexed by indexOf(kind).
 using RuleValues = std::array<std::uint32_t, kResourceCount>;
 RuleValues ruleValuesOf(const ResourceSample& sample);

@@ -21,26 +21,12 @@ constexpr milliseconds kPoll{100};
 constexpr milliseconds kSecond{1000};
 constexpr int kPauseSeconds = 5;
 
-bool watches(const RuleEntry& rule, ResourceGroup group) {
-    switch (group) {
-        case ResourceGroup::Cpu:
-            return rule.ConditionCpu != 0;
-        case ResourceGroup::Memory:
-            return rule.ConditionMemory != 0;
-        case ResourceGroup::Disk:
-            return rule.ConditionDisk != 0;
-        case ResourceGroup::Network:
-            return rule.ConditionNetwork != 0;
-    }
-    return false;
-}
-
 // The culprit figures a firing of the rule may name; the sampler reads them with the Top 10.
 std::uint32_t culpritMetricsOf(const RuleEntry& rule) {
     std::uint32_t bits = 0;
     for (ResourceGroup group :
          {ResourceGroup::Cpu, ResourceGroup::Memory, ResourceGroup::Disk, ResourceGroup::Network}) {
-        if (watches(rule, group)) {
+        if (ruleWatches(rule, group)) {
             bits |= bitOf(culpritMetricFor(group));
         }
     }
@@ -227,7 +213,7 @@ void RuleEvaluator::noteWatched(const RuleEntry& rule) {
         return;
     }
     for (ResourceKind kind : kAllResources) {
-        if (watches(rule, groupOf(kind))) {
+        if (ruleWatches(rule, groupOf(kind))) {
             watched_.push_back(HistoryTrigger{kind, rule.triggers[kind], rule.Name});
         }
     }
