@@ -63,9 +63,9 @@ bool CliView::runUntil(const std::function<bool()>& done) {
         std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
-            // Wakes on a task or a wake(); the time-out only re-checks `done` for
-            // conditions nobody signals (a monitoring thread that has ended).
-            changed_.wait_for(lock, std::chrono::milliseconds(50),
+            // Wakes on a task or a wake() (samples, signals and the end of a monitoring
+            // thread all wake it); the time-out is only a safety net for `done`.
+            changed_.wait_for(lock, std::chrono::seconds(1),
                               [&] { return !tasks_.empty() || closed_; });
             if (!tasks_.empty()) {
                 task = std::move(tasks_.front());
