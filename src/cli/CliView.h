@@ -47,6 +47,7 @@ private:
     std::condition_variable changed_;
     std::deque<std::function<void()>> tasks_;
     bool closed_ = false;
+    bool woken_ = false;      // a wake() that runUntil has not yet answered
     std::mutex sampleMutex_;  // one sample printed at a time
 };
 
