@@ -12,7 +12,7 @@ WorkerSet::~WorkerSet() {
     stopAll();
 }
 
-bool WorkerSet::start(std::function<void(std::stop_token)> work) {
+bool WorkerSet::start(std::function<void(std::stop_token)> work, std::function<void()> ended) {
     reap();
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(mutex_);
@@ -20,14 +20,18 @@ bool WorkerSet::start(std::function<void(std::stop_token)> work) {
         return false;
     }
     try {
-        workers_.push_back(
-            Worker{std::jthread([work = std::move(work), done](std::stop_token stop) {
-                       // Waits inside platform calls wake on this thread's stop as well.
-                       const ThreadStopScope scope(stop);
-                       work(stop);
-                       done->store(true);
-                   }),
-                   done});
+        workers_.push_back(Worker{std::jthread([work = std::move(work), ended = std::move(ended),
+                                                done](std::stop_token stop) {
+                                      // Waits inside platform calls wake on this thread's stop as
+                                      // well.
+                                      const ThreadStopScope scope(stop);
+                                      work(stop);
+                                      done->store(true);
+                                      if (ended) {
+                                          ended();
+                                      }
+                                  }),
+                                  done});
     } catch (const std::system_error&) {
         return false;
     }

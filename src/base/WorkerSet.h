@@ -23,7 +23,9 @@ public:
     WorkerSet& operator=(const WorkerSet&) = delete;
 
     // Runs `work` on a new thread; false when no thread could be made or stopAll has run.
-    bool start(std::function<void(std::stop_token)> work);
+    // `ended`, when given, runs on that thread once it no longer counts as running, so that
+    // whoever waits for running() to fall can be woken instead of polling.
+    bool start(std::function<void(std::stop_token)> work, std::function<void()> ended = {});
     // Joins and forgets the threads that have finished.
     void reap();
     // Number of threads still working.

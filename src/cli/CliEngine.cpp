@@ -22,6 +22,8 @@ CliEngine::CliEngine(const Context& context, const std::string& source) {
     engine = std::make_unique<MonitorEngine>(
         MonitorEngine::Deps{sources->router, resolver, clock, *log, prompt, tray, settings, *store,
                             &sources->router, state, view});
+    // A connection that failed or was lost ends its thread: run() learns of it at once.
+    engine->setThreadEndObserver([this] { view.wake(); });
 }
 
 CliEngine::~CliEngine() {

@@ -48,6 +48,7 @@ void CliView::post(std::function<void()> task) {
 
 void CliView::wake() {
     std::lock_guard lock(mutex_);
+    woken_ = true;
     changed_.notify_all();
 }
 
@@ -63,10 +64,11 @@ bool CliView::runUntil(const std::function<bool()>& done) {
         std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
-            // Wakes on a task or a wake(); the time-out only re-checks `done` for
-            // conditions nobody signals (a monitoring thread that has ended).
-            changed_.wait_for(lock, std::chrono::milliseconds(50),
-                              [&] { return !tasks_.empty() || closed_; });
+            // Wakes on a task or a wake() (samples, signals and the end of a monitoring
+            // thread all wake it); the time-out is only a safety net for `done`.
+            changed_.wait_for(lock, std::chrono::seconds(1),
+                              [&] { return woken_ || !tasks_.empty() || closed_; });
+            woken_ = false;
             if (!tasks_.empty()) {
                 task = std::move(tasks_.front());
                 tasks_.pop_front();

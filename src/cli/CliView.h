@@ -35,7 +35,7 @@ public:
     void post(std::function<void()> task) override;
 
     // Runs posted tasks on the calling thread and checks `done()` after each task, each
-    // wake() and at least every 50 ms; returns once it is true.
+    // wake() and at least every second; returns once it is true.
     bool runUntil(const std::function<bool()>& done);
     // Wakes runUntil() so it checks done() again.
     void wake();
@@ -47,6 +47,7 @@ private:
     std::condition_variable changed_;
     std::deque<std::function<void()>> tasks_;
     bool closed_ = false;
+    bool woken_ = false;      // a wake() that runUntil has not yet answered
     std::mutex sampleMutex_;  // one sample printed at a time
 };
 

@@ -3,6 +3,7 @@
 // SIGINT or SIGTERM, which end it within half a second whatever a server is doing. Visual
 // notices need a desktop: they are neither shown nor logged here.
 #include <fmt/format.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -95,16 +96,21 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
+    // The thread sleeps in sigwaitinfo until a signal comes; finish() sends it one of its
+    // own, so nothing wakes it on a timer.
     void start(CliView& view) {
-        thread_ = std::jthread([this, &view](std::stop_token stop) {
-            const timespec step{0, 200'000'000};
-            while (!stop.stop_requested()) {
-                if (sigtimedwait(&set_, nullptr, &step) > 0) {
-                    received_ = true;
-                    stopping_.request_stop();
-                    view.wake();
+        thread_ = std::jthread([this, &view] {
+            for (;;) {
+                if (sigwaitinfo(&set_, nullptr) <= 0) {
+                    continue;  // interrupted by another signal
+                }
+                if (finishing_.load()) {
                     return;
                 }
+                received_ = true;
+                stopping_.request_stop();
+                view.wake();
+                return;
             }
         });
     }
@@ -113,12 +119,20 @@ public:
     // information read through PCP) ends with it.
     [[nodiscard]] std::stop_token token() const { return stopping_.get_token(); }
     // Ends and joins the waiting thread (at once when a signal already ended it).
-    void finish() { thread_ = {}; }
+    void finish() {
+        if (!thread_.joinable()) {
+            return;
+        }
+        finishing_ = true;
+        pthread_kill(thread_.native_handle(), SIGTERM);
+        thread_.join();
+    }
 
 private:
     sigset_t set_{};
     sigset_t previous_{};
     std::atomic<bool> received_{false};
+    std::atomic<bool> finishing_{false};
     std::stop_source stopping_;
     std::jthread thread_;
 };

@@ -120,6 +120,11 @@ public:
     [[nodiscard]] const SampleHistory& history() const { return history_; }
     // Number of monitoring threads still alive.
     [[nodiscard]] std::size_t liveThreads() const { return threads_.liveThreads(); }
+    // Runs `observer` each time a monitoring thread has ended (after liveThreads() fell);
+    // set before the first connection.
+    void setThreadEndObserver(std::function<void()> observer) {
+        threads_.setEndObserver(std::move(observer));
+    }
 
     // Runs one cycle; 0 done or stopped during the wait, -1 stopped at its start or failed.
     int sampleCycle(std::stop_token stop) { return sampler_.sampleCycle(stop); }

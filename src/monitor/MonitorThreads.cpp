@@ -10,12 +10,24 @@ bool MonitorThreads::start(std::function<void(std::uint64_t, std::stop_token)> r
     }
     const std::uint64_t generation = ++generation_;
     return workers_.start(
-        [run = std::move(run), generation](std::stop_token stop) { run(generation, stop); });
+        [run = std::move(run), generation](std::stop_token stop) { run(generation, stop); },
+        endObserver_);
+}
+
+void MonitorThreads::requestStop() {
+    std::lock_guard lock(loopStopMutex_);
+    stopRequested_ = 1;
+    loopStop_.request_stop();
+}
+
+std::stop_token MonitorThreads::loopStop() const {
+    std::lock_guard lock(loopStopMutex_);
+    return loopStop_.get_token();
 }
 
 void MonitorThreads::shutDown() {
     shuttingDown_ = true;
-    stopRequested_ = 1;
+    requestStop();
     workers_.stopAll();
 }
 
@@ -32,7 +44,9 @@ bool MonitorThreads::takeOver(std::uint64_t generation) {
     if (generation != generation_.load() || shuttingDown_) {
         return false;  // a newer request came while this one was being set up: it takes over
     }
+    std::lock_guard lock(loopStopMutex_);
     stopRequested_ = 0;
+    loopStop_ = std::stop_source();
     return true;
 }
 

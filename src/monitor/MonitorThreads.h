@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <stop_token>
 
 #include "base/WorkerSet.h"
@@ -19,14 +20,20 @@ class MonitorThreads {
 public:
     explicit MonitorThreads(Clock& clock) : clock_(clock) {}
 
+    // Runs `observer` (on the ending thread) each time a monitoring thread has ended, after
+    // it no longer counts in liveThreads(). Set before the first start().
+    void setEndObserver(std::function<void()> observer) { endObserver_ = std::move(observer); }
     // Starts `run` on a new thread with the request's generation; false once shut down.
     bool start(std::function<void(std::uint64_t generation, std::stop_token stop)> run);
     // Asks every thread to end and waits for them; no thread starts afterwards.
     void shutDown();
     [[nodiscard]] std::size_t liveThreads() const { return workers_.running(); }
 
-    void requestStop() { stopRequested_ = 1; }
+    void requestStop();
     [[nodiscard]] bool stopRequested() const { return stopRequested_.load() != 0; }
+    // Requested together with stopRequested, so that the sampling loop's wait between
+    // collections ends at once instead of polling the flag.
+    [[nodiscard]] std::stop_token loopStop() const;
     void setSamplerRunning(bool running) { samplerRunning_ = running ? 1 : 0; }
     [[nodiscard]] bool samplerRunning() const { return samplerRunning_.load() != 0; }
 
@@ -43,7 +50,10 @@ private:
     std::atomic<int> samplerRunning_{0};
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<bool> shuttingDown_{false};
-    WorkerSet workers_;  // last: its threads end before the flags they read
+    std::function<void()> endObserver_;
+    mutable std::mutex loopStopMutex_;
+    std::stop_source loopStop_;  // replaced when a loop takes over
+    WorkerSet workers_;          // last: its threads end before the flags they read
 };
 
 }  // namespace velkaro

@@ -1,6 +1,8 @@
 #include "monitor/Sampler.h"
 
 #include <algorithm>
+#include <chrono>
+#include <stop_token>
 #include <unordered_map>
 
 #include "base/AppSettings.h"
@@ -192,17 +194,16 @@ bool Sampler::collectQueryData() {
     return true;
 }
 
-// The wait between the collections, cut into 100 ms steps so that a newer connection takes
-// over quickly; true when a stop came.
+// The wait between the collections: one sleep, ended at once by this thread's stop or by a
+// newer connection asking the loop to end; true when a stop came.
 bool Sampler::waitStopped(std::stop_token stop) {
-    const std::uint32_t steps = d_.settings.effectiveQueryInterval() * 10;
-    for (std::uint32_t i = 0; i < steps; ++i) {
-        d_.clock.sleepFor(std::chrono::milliseconds(100), stop);
-        if (d_.threads.stopRequested() || stop.stop_requested()) {
-            return true;
-        }
-    }
-    return false;
+    const std::chrono::milliseconds interval(
+        std::chrono::seconds(d_.settings.effectiveQueryInterval()));
+    std::stop_source wake;
+    const std::stop_callback onStop(stop, [&wake] { wake.request_stop(); });
+    const std::stop_callback onLoopStop(d_.threads.loopStop(), [&wake] { wake.request_stop(); });
+    d_.clock.sleepFor(interval, wake.get_token());
+    return d_.threads.stopRequested() || stop.stop_requested();
 }
 
 // The process names of the host, less "_Total" and "Idle", in the host's order.

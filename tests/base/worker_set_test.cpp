@@ -33,6 +33,22 @@ TEST(WorkerSet, FinishedThreadsStopCountingAndJoinAllWaitsWithoutAStopRequest) {
     EXPECT_TRUE(again.load());
 }
 
+// Whoever is woken by `ended` checks running() at once: the thread must not count by then,
+// or the waiter goes back to sleep with nothing left to wake it.
+TEST(WorkerSet, EndedRunsOnceTheThreadNoLongerCounts) {
+    WorkerSet workers;
+    Gate gate;
+    std::atomic<int> seenRunning{-1};
+    ASSERT_TRUE(workers.start([&](std::stop_token stop) { (void)gate.pass(stop); },
+                              [&] { seenRunning = static_cast<int>(workers.running()); }));
+    EXPECT_EQ(seenRunning.load(), -1);  // not before the work is done
+    gate.open();
+    // Waited for while the thread is still in the set (joinAll would empty it first).
+    ASSERT_TRUE(test::waitUntil([&] { return seenRunning.load() != -1; }));
+    EXPECT_EQ(seenRunning.load(), 0);
+    workers.joinAll();
+}
+
 TEST(WorkerSet, StopAllEndsWaitingThreadsAndRefusesNewOnes) {
     WorkerSet workers;
     Gate gate;

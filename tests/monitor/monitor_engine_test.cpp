@@ -330,10 +330,9 @@ TEST_F(MonitorEngineTest, ANewerConnectionTakesOverWithin100ms) {
     ASSERT_TRUE(clock_.waitForParked(1));
     const auto before = clock_.steadyNow();
     engine_.startConnection("db1");
-    // The old loop waits in 100 ms steps, the new thread polls for its end every 100 ms.
-    ASSERT_TRUE(clock_.waitForParked(2));
-    clock_.advance(milliseconds(100));
+    // The stop request ends the old loop's wait at once, without any time passing.
     ASSERT_TRUE(test::waitUntil([&] { return engine_.liveThreads() == 1; }));
+    EXPECT_EQ(clock_.steadyNow(), before);
     // The new thread checks every 100 ms for the old loop's end, then takes over.
     ASSERT_TRUE(test::driveUntil(clock_, [&] {
         view_.runPosted();

@@ -316,8 +316,14 @@ void ProcfsSource::refreshProcessNames() {
 
 bool ProcfsSource::hasIoAccounting() {
     if (ioAccounting_ < 0) {
-        const std::vector<int> pids = procfs::listPids(proc());
         std::error_code ec;
+        // Our own io file answers for the kernel without listing every process; a captured
+        // tree has no "self", and there the first process listed answers.
+        if (fs::exists(proc() / "self" / "io", ec)) {
+            ioAccounting_ = 1;
+            return true;
+        }
+        const std::vector<int> pids = procfs::listPids(proc());
         ioAccounting_ =
             (!pids.empty() && fs::exists(proc() / std::to_string(pids.front()) / "io", ec)) ? 1 : 0;
     }
