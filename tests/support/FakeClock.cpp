@@ -20,7 +20,7 @@ Clock::WallTime FakeClock::wallNow() const {
 bool FakeClock::sleepFor(std::chrono::milliseconds duration, std::stop_token stop) {
     std::unique_lock lock(mutex_);
     const SteadyTime deadline = steady_ + std::max(duration, std::chrono::milliseconds(0));
-    auto slot = deadlines_.insert(deadline);
+    auto slot = deadlines_.emplace(deadline, stop);
     changed_.notify_all();
     changed_.wait(lock, stop, [&] { return steady_ >= deadline; });
     deadlines_.erase(slot);
@@ -41,8 +41,9 @@ void FakeClock::setWall(WallTime wall) {
 }
 
 std::size_t FakeClock::parkedLocked() const {
-    return static_cast<std::size_t>(std::count_if(deadlines_.begin(), deadlines_.end(),
-                                                  [&](SteadyTime d) { return d > steady_; }));
+    return static_cast<std::size_t>(std::count_if(
+        deadlines_.begin(), deadlines_.end(),
+        [&](const auto& d) { return d.first > steady_ && !d.second.stop_requested(); }));
 }
 
 std::size_t FakeClock::parked() const {
@@ -70,7 +71,7 @@ bool FakeClock::runFor(std::chrono::milliseconds span, std::size_t participants)
             return true;
         }
         SteadyTime next = end;
-        for (SteadyTime d : deadlines_) {
+        for (const auto& [d, stop] : deadlines_) {
             if (d > steady_) {
                 next = std::min(next, d);
                 break;  // the set is ordered: the first future deadline is the earliest

@@ -3,8 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <mutex>
-#include <set>
+#include <stop_token>
 
 #include "platform/time/Clock.h"
 
@@ -43,7 +44,9 @@ private:
     mutable std::condition_variable_any changed_;
     SteadyTime steady_;
     WallTime wall_;
-    std::multiset<SteadyTime> deadlines_;
+    // Each sleeper's deadline and stop: one whose stop came counts as awake even before it
+    // has run again, so a test never moves time for a thread that is on its way out.
+    std::multimap<SteadyTime, std::stop_token> deadlines_;
 };
 
 }  // namespace velkaro
