@@ -378,13 +378,16 @@ void Sampler::presentSample(bool withTop10, const TopProcessList& list) {
     }
 }
 
-// The current values, whatever the window shows: the icon is about the host now.
+// The current values, whatever the window shows: the icon is about the host now. With the
+// bars off the tray is told once, not every sample.
 void Sampler::showLoadInTray(const ResourceSample& sample) {
     if (d_.settings.general.trayLoadIcon.load() == 1) {
         d_.tray.showLoad(static_cast<int>(std::clamp<std::int64_t>(sample.cpuLoad, 0, 100)),
                          memoryInUse_);
-    } else {
+        loadShown_ = true;
+    } else if (loadShown_) {
         d_.tray.showNoLoad();
+        loadShown_ = false;
     }
 }
 

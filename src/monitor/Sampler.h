@@ -102,7 +102,8 @@ private:
     std::vector<std::pair<std::string, std::int64_t>> lastTop10_;
     std::mutex checkMutex_;
     std::function<void()> reportCheck_;
-    int memoryInUse_ = -1;  // of the last sample; only the monitoring thread touches it
+    int memoryInUse_ = -1;    // of the last sample; only the monitoring thread touches it
+    bool loadShown_ = false;  // the tray was last told a load; the monitoring thread only
 };
 
 }  // namespace velkaro
