@@ -45,11 +45,13 @@ ResourceSample MonitorState::current() const {
 }
 
 void MonitorState::setProcessReadings(ProcessReadings readings) {
+    auto shared = std::make_shared<const ProcessReadings>(std::move(readings));
     std::lock_guard lock(mutex_);
-    readings_ = std::move(readings);
+    readings_ = std::move(shared);
 }
 
-std::pair<ResourceSample, ProcessReadings> MonitorState::currentWithReadings() const {
+std::pair<ResourceSample, std::shared_ptr<const ProcessReadings>>
+MonitorState::currentWithReadings() const {
     std::lock_guard lock(mutex_);
     return {current_, readings_};
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -57,8 +58,10 @@ public:
     // The per-process figures of the current sample (not read: the Top 10 was off). Set
     // with the sample's values while sampleUpdating is 1.
     void setProcessReadings(ProcessReadings readings);
-    // The current values and the per-process figures of the same sample.
-    [[nodiscard]] std::pair<ResourceSample, ProcessReadings> currentWithReadings() const;
+    // The current values and the per-process figures of the same sample (shared, never
+    // changed: each rule check takes them without copying the figures).
+    [[nodiscard]] std::pair<ResourceSample, std::shared_ptr<const ProcessReadings>>
+    currentWithReadings() const;
 
     void resetTotals();
     // Asks for the averages to start again (the window, after AverageActive changed).
@@ -83,7 +86,7 @@ private:
     std::string bootDate_;
     std::string bootTime_;
     ResourceSample current_;
-    ProcessReadings readings_;
+    std::shared_ptr<const ProcessReadings> readings_ = std::make_shared<const ProcessReadings>();
     SampleTotals totals_;
     UptimeParts uptime_;
 };

@@ -228,7 +228,7 @@ RecoveryWatch::Seen RuleEvaluator::checkCondition(RuleEntry& rule) {
     }
     switch (checkRuleCondition(rule, snapshot_, nowSeconds())) {
         case ConditionResult::Exceeded:
-            rule.culprits = culpritsFrom(readings_, groupOf(firedKind(rule)));
+            rule.culprits = culpritsFrom(*readings_, groupOf(firedKind(rule)));
             fire(rule);
             return RecoveryWatch::Seen::Fired;
         case ConditionResult::Above:

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -98,7 +99,8 @@ private:
     std::map<std::string, bool> passMatches_;  // host text -> matched, this pass
     std::string passAddress_;                  // the address passMatches_ was judged for
     std::array<std::uint32_t, 12> snapshot_{};
-    ProcessReadings readings_;  // the per-process figures of the snapshot's sample
+    // The per-process figures of the snapshot's sample.
+    std::shared_ptr<const ProcessReadings> readings_ = std::make_shared<const ProcessReadings>();
     RecoveryWatch recovery_;
     std::vector<HistoryTrigger> watched_;  // the triggers of the rules matched in this pass
     std::jthread thread_;
