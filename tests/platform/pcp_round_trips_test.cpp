@@ -132,15 +132,21 @@ TEST_F(PcpProcessList, ATop10sNextListAsksOnlyForNewProcessesInOneFetch) {
         EXPECT_TRUE(lists(processes(), kFresh));
         EXPECT_EQ(pcp_.fetches() - before, 0);
 
-        const std::vector<CounterHandle> again = watchAll(processes());
         EXPECT_TRUE(fresh.stop(SIGKILL).after < std::chrono::seconds(20));
+    }
+    // Gone by the last collection: gone from the list, without a fetch of every name. On a
+    // loaded machine pmcd's proc agent can still answer with a process killed a moment
+    // ago, so the collection is taken again until its answer has it gone.
+    bool gone = false;
+    for (int attempt = 0; attempt < 50 && !gone; ++attempt) {
+        const std::vector<CounterHandle> again = watchAll(processes());
         ASSERT_EQ(pcp_.collectQueryData(query_), kSuccess);
         unwatch(again);
+        const long before = pcp_.fetches();
+        gone = !lists(processes(), kFresh);
+        EXPECT_LE(pcp_.fetches() - before, 1);
     }
-    // Gone by the last collection: gone from the list, without a fetch of every name.
-    const long before = pcp_.fetches();
-    EXPECT_FALSE(lists(processes(), kFresh));
-    EXPECT_LE(pcp_.fetches() - before, 1);
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(PcpProcessList, WithoutARecentCollectionOfEveryProcessTheListIsAskedInFull) {
