@@ -222,6 +222,23 @@ TEST_F(ProcfsTree, ACollectionTakesTheListingOfAnEnumerationJustBefore) {
     EXPECT_EQ(value(processes), 8) << "too old a listing is taken again";
 }
 
+// The stat lines an enumeration read serve the collection right after it, as readings of
+// the moment they were taken: the next rate runs from then.
+TEST_F(ProcfsTree, AnEnumerationsReadingsServeTheNextCollectionAsOfTheirTime) {
+    use("basic");
+    instances("Process");
+    clock.advance(std::chrono::milliseconds(50));
+    // Were the file read again, systemd would have used 1 s of its 2 s by the end.
+    test::writeFile(dir.path() / "proc/1/stat",
+                    test::readFile(kData / "basic-later/proc/1/stat"));
+    const CounterHandle cpu = add("Process(systemd)\\% Processor Time");
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    later("basic-later", 2);
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    // 2 s of processor time over the 2.05 s since the enumeration read the line.
+    EXPECT_EQ(value(cpu), 97);
+}
+
 TEST_F(ProcfsTree, ATreeThatVanishesIsAHostLost) {
     use("basic");
     add("System\\System Up Time");

@@ -157,18 +157,23 @@ std::optional<double> readUptime(const fs::path& proc) {
     return up;
 }
 
-std::optional<std::uint64_t> readThreadTotal(const fs::path& proc) {
+LoadAvg readLoadAvg(const fs::path& proc) {
+    LoadAvg out;
     const std::optional<std::string> text = readSmallFile(proc / "loadavg");
-    if (!text) return std::nullopt;
+    if (!text) return out;
+    // "0.35 2.52 3.72 1/736 506"
     const std::vector<std::string_view> w = words(std::string_view(*text).substr(
         0, text->find('\n') == std::string::npos ? text->size() : text->find('\n')));
-    if (w.size() < 4) return std::nullopt;
+    if (w.size() < 4) return out;
     const std::size_t slash = w[3].find('/');
-    std::uint64_t total = 0;
-    if (slash == std::string_view::npos || !toU64(w[3].substr(slash + 1), total)) {
-        return std::nullopt;
-    }
-    return total;
+    std::uint64_t v = 0;
+    if (slash != std::string_view::npos && toU64(w[3].substr(slash + 1), v)) out.threads = v;
+    if (w.size() >= 5 && toU64(w[4], v)) out.lastPid = v;
+    return out;
+}
+
+std::optional<std::uint64_t> readThreadTotal(const fs::path& proc) {
+    return readLoadAvg(proc).threads;
 }
 
 std::vector<DiskStat> readDiskStats(const fs::path& proc) {

@@ -29,7 +29,13 @@ std::optional<CpuStat> readCpuStat(const std::filesystem::path& proc);
 std::map<std::string, std::uint64_t> readKeyValues(const std::filesystem::path& file);
 
 std::optional<double> readUptime(const std::filesystem::path& proc);
-// Every thread of the machine: the total of "running/total" in /proc/loadavg.
+// The figures of /proc/loadavg after the load averages.
+struct LoadAvg {
+    std::optional<std::uint64_t> threads;  // every thread: the total of "running/total"
+    std::optional<std::uint64_t> lastPid;  // the pid handed out last
+};
+LoadAvg readLoadAvg(const std::filesystem::path& proc);
+// Every thread of the machine.
 std::optional<std::uint64_t> readThreadTotal(const std::filesystem::path& proc);
 
 struct DiskStat {

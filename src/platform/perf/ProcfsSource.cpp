@@ -9,6 +9,7 @@
 #include "platform/perf/CounterNames.h"
 #include "platform/perf/CounterPath.h"
 #include "platform/perf/InstanceNames.h"
+#include "platform/perf/ProcessListing.h"
 #include "platform/perf/ProcfsReader.h"
 
 namespace velkaro::perf {
@@ -19,16 +20,24 @@ using instance_names::kTotal;
 namespace procfs {
 
 // What one collection has read so far, so that several counters share one read of a file.
+// Stat lines an enumeration read, by pid.
+using EarlyStats = std::unordered_map<int, EarlyStat>;
+
 struct CollectionCache {
+    // With `early`, the listing and the stat lines an enumeration read a moment ago serve
+    // this collection: each stat line keeps the time it was read at.
     CollectionCache(fs::path p, fs::path s, std::uint64_t now, ProcfsStatFiles& files,
-                    std::vector<int>* listing)
-        : proc(std::move(p)), sys(std::move(s)), nowNs(now), statFiles(files) {
-        if (listing != nullptr) pids = std::move(*listing), pidsRead = true;
+                    ProcessListing& processes, EarlyStats* early)
+        : proc(std::move(p)), sys(std::move(s)), nowNs(now), statFiles(files),
+          listing(processes), earlyStats(early) {
+        if (early != nullptr) pids = listing.last(), pidsRead = true;
     }
     const fs::path proc;
     const fs::path sys;
     const std::uint64_t nowNs;
     ProcfsStatFiles& statFiles;
+    ProcessListing& listing;
+    EarlyStats* earlyStats;
 
     std::optional<CpuStat> cpu;
     bool cpuRead = false;
@@ -46,6 +55,7 @@ struct CollectionCache {
     // Stat lines by the pid's place in `pids`, read on first use.
     std::vector<std::optional<PidStat>> stats;
     std::vector<bool> statRead;
+    std::vector<std::uint64_t> statNs;  // when each was read
     std::map<int, std::optional<PidMemory>> memories;
     std::map<int, std::optional<PidIo>> ios;
 
@@ -76,7 +86,7 @@ struct CollectionCache {
         return swaps;
     }
     const std::vector<int>& allPids() {
-        if (!pidsRead) pids = listPids(proc), pidsRead = true;
+        if (!pidsRead) pids = listing.current(), pidsRead = true;
         return pids;
     }
     void forEachStat(const std::function<void(int, const std::optional<PidStat>&)>& f) const {
@@ -94,13 +104,33 @@ struct CollectionCache {
             statFiles.forget(pid);
             return kGone;
         }
-        const auto i = static_cast<std::size_t>(at - listed.begin());
-        if (stats.size() != listed.size()) {
-            stats.resize(listed.size());
-            statRead.resize(listed.size());
+        const std::size_t i = place(at - listed.begin());
+        if (!statRead[i]) {
+            statRead[i] = true;
+            const auto early = earlyStats == nullptr ? EarlyStats::iterator{} : earlyStats->find(pid);
+            if (earlyStats != nullptr && early != earlyStats->end()) {
+                stats[i] = std::move(early->second.stat);
+                statNs[i] = early->second.atNs;
+            } else {
+                stats[i] = statFiles.read(pid);
+                statNs[i] = nowNs;
+            }
         }
-        if (!statRead[i]) stats[i] = statFiles.read(pid), statRead[i] = true;
         return stats[i];
+    }
+    // When the stat line of `pid` was read (by `stat`, called first).
+    std::uint64_t statTime(int pid) const {
+        const auto at = std::lower_bound(pids.begin(), pids.end(), pid);
+        const auto i = static_cast<std::size_t>(at - pids.begin());
+        return i < statRead.size() && statRead[i] ? statNs[i] : nowNs;
+    }
+    std::size_t place(std::ptrdiff_t at) {
+        if (stats.size() != pids.size()) {
+            stats.resize(pids.size());
+            statRead.resize(pids.size());
+            statNs.resize(pids.size());
+        }
+        return static_cast<std::size_t>(at);
     }
     const std::optional<PidMemory>& memory(int pid) {
         auto it = memories.find(pid);
@@ -267,6 +297,7 @@ bool processShare(Quantity quantity, procfs::CollectionCache& cache, int pid,
 ProcfsSource::ProcfsSource(const Clock& clock, fs::path root)
     : clock_(clock),
       root_(std::move(root)),
+      listing_(proc()),
       statFiles_(proc().native()),
       cores_(std::max<std::int64_t>(1, ::sysconf(_SC_NPROCESSORS_CONF))) {}
 
@@ -286,10 +317,13 @@ Status ProcfsSource::closeQuery(QueryHandle query) {
 }
 
 void ProcfsSource::refreshProcessNames() {
-    const std::vector<int> pids = procfs::listPids(proc());
-    listing_ = pids;
+    const std::vector<int>& pids = listing_.current();
     listingTaken_ = true;
     listingAt_ = clock_.steadyNow().time_since_epoch();
+    earlyStats_.clear();
+    if (namesBuilt_ && !namesStale_ && namesGeneration_ == listing_.generation()) return;
+    const auto nowNs = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(listingAt_).count());
     std::vector<std::string> commands;
     std::vector<ProcessRef> refs;
     std::unordered_map<int, Known> known;
@@ -301,6 +335,7 @@ void ProcfsSource::refreshProcessNames() {
             known.insert(*it);
         } else if (std::optional<procfs::PidStat> s = statFiles_.read(pid)) {
             known.emplace(pid, Known{s->comm, s->startTime});
+            earlyStats_.emplace(pid, procfs::EarlyStat{std::move(s), nowNs});
         } else {
             continue;
         }
@@ -308,10 +343,15 @@ void ProcfsSource::refreshProcessNames() {
         refs.push_back(ProcessRef{pid, known.at(pid).startTime});
     }
     known_ = std::move(known);
-    const std::vector<std::string> names = instance_names::processNames(commands);
+    std::vector<std::string> names = instance_names::processNames(commands);
     processByName_.clear();
     processByName_.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) processByName_[names[i]] = refs[i];
+    // `refs` follows the listing, so the names are already in pid order.
+    processInstances_ = std::move(names);
+    namesBuilt_ = true;
+    namesStale_ = false;
+    namesGeneration_ = listing_.generation();
 }
 
 bool ProcfsSource::hasIoAccounting() {
@@ -378,7 +418,7 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
     // before it collects) serves this collection too: one pass over /proc, not two.
     const bool listingFresh = listingTaken_ && now - listingAt_ <= kListingReuse;
     procfs::CollectionCache cache(proc(), sys(), static_cast<std::uint64_t>(now.count()),
-                                  statFiles_, listingFresh ? &listing_ : nullptr);
+                                  statFiles_, listing_, listingFresh ? &earlyStats_ : nullptr);
     listingTaken_ = false;
     handles_.forEachCounter(*q, [&](Counter& c) {
         Reading r;
@@ -389,13 +429,18 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
             c.rate.reset();
         }
     });
+    earlyStats_.clear();
     cache.forEachStat([&](int pid, const std::optional<procfs::PidStat>& st) {
         if (!st) {
             known_.erase(pid);
+            namesStale_ = true;
             return;
         }
         Known& k = known_[pid];
-        if (k.startTime != st->startTime || k.comm != st->comm) k = Known{st->comm, st->startTime};
+        if (k.startTime != st->startTime || k.comm != st->comm) {
+            k = Known{st->comm, st->startTime};
+            namesStale_ = true;
+        }
     });
     if (cache.pidsRead) {
         const std::vector<int>& listed = cache.pids;
@@ -478,6 +523,9 @@ Status ProcfsSource::readProcess(Counter& c, procfs::CollectionCache& cache, Rea
         return PDH_CSTATUS_NO_INSTANCE;
     }
     out.value = v;
+    // A rate of the stat line runs from the moment that line was read.
+    if (quantity == Quantity::ProcCpu) out.base = cache.statTime(c.process.pid) / 1000000;
+    if (quantity == Quantity::ProcFaults) out.base = cache.statTime(c.process.pid);
     return kSuccess;
 }
 
@@ -532,14 +580,10 @@ bool ProcfsSource::instancesOf(const std::string& object, std::vector<std::strin
         case index::PagingFile:
             for (const procfs::SwapArea& a : procfs::readSwaps(proc())) out.push_back(a.name);
             break;
-        case index::Process: {
+        case index::Process:
             refreshProcessNames();
-            std::vector<std::pair<int, std::string>> byPid;
-            for (const auto& [name, ref] : processByName_) byPid.emplace_back(ref.pid, name);
-            std::sort(byPid.begin(), byPid.end());
-            for (auto& [pid, name] : byPid) out.push_back(std::move(name));
+            out = processInstances_;
             break;
-        }
         default:
             return false;
     }

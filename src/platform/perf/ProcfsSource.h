@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/perf/CounterKinds.h"
 #include "platform/perf/HandleTable.h"
 #include "platform/perf/HostRegistry.h"
+#include "platform/perf/ProcessListing.h"
+#include "platform/perf/ProcfsReader.h"
 #include "platform/perf/ProcfsStatFiles.h"
 #include "platform/perf/RateCounter.h"
 #include "platform/perf/Source.h"
@@ -21,7 +24,12 @@ namespace velkaro::perf {
 
 namespace procfs {
 struct CollectionCache;
-}
+// A stat line that a process enumeration read, and when (steady clock, in ns).
+struct EarlyStat {
+    std::optional<PidStat> stat;
+    std::uint64_t atNs = 0;
+};
+}  // namespace procfs
 
 // This machine's counters, read straight from /proc and /sys under `root` ("/" for the
 // machine itself; tests give a captured tree). Every machine name is this machine: the
@@ -91,12 +99,19 @@ private:
         std::uint64_t startTime = 0;
     };
     std::unordered_map<int, Known> known_;
-    // The pid listing of the last process enumeration, which the next collection takes if it
-    // follows within kListingReuse.
+    // Instance names of the processes in pid order, built again only when the listing or a
+    // process's command changed.
+    std::vector<std::string> processInstances_;
+    bool namesBuilt_ = false;
+    bool namesStale_ = false;
+    std::uint64_t namesGeneration_ = 0;
+    // The processes of /proc. The listing and the stat lines of the last process
+    // enumeration serve the next collection if it follows within kListingReuse.
+    procfs::ProcessListing listing_;
     static constexpr std::chrono::milliseconds kListingReuse{100};
-    std::vector<int> listing_;
     bool listingTaken_ = false;
     std::chrono::steady_clock::duration listingAt_{};
+    std::unordered_map<int, procfs::EarlyStat> earlyStats_;
     // The stat files of the processes, kept open between collections.
     procfs::ProcfsStatFiles statFiles_;
     int ioAccounting_ = -1;  // unknown, 0, 1
