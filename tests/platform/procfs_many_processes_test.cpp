@@ -74,12 +74,10 @@ TEST_F(ManyProcesses, KeptStatFilesLeavePcpTheLowDescriptors) {
     ASSERT_EQ(procfs.collectQueryData(query), kSuccess);
     const auto after = openDescriptors();
     const procfs::DescriptorBudget budget = procfs::descriptorBudget();
-    if (budget.above1023) {
-        EXPECT_GE(after.second - before.second, static_cast<int>(kChildren));
-        EXPECT_LE(after.first - before.first, 2) << "kept files stay above 1023";
-    } else {
-        EXPECT_LE(after.first - before.first, static_cast<int>(procfs::kKeptBelow1024));
-    }
+    const int kept = after.first - before.first + after.second - before.second;
+    EXPECT_GE(kept, static_cast<int>(budget.above1023 ? kChildren : procfs::kKeptBelow1024));
+    // Until PCP is used, some stay below 1024 (no move for them); never more than 512.
+    EXPECT_LE(after.first - before.first, static_cast<int>(procfs::kKeptBelow1024) + 2);
 
     PcpSource pcp;
     if (pcp.connectMachine("127.0.0.1") != kSuccess) {
@@ -94,11 +92,15 @@ TEST_F(ManyProcesses, KeptStatFilesLeavePcpTheLowDescriptors) {
     std::int64_t count = 0;
     ASSERT_EQ(pcp.formattedLarge(processes, count), kSuccess);
     EXPECT_GE(count, static_cast<std::int64_t>(kChildren));
-    // And the procfs source goes on reading through its kept files.
+    // And the procfs source goes on reading through its kept files, which now leave the
+    // numbers below 1024 to PCP.
     ASSERT_EQ(procfs.collectQueryData(query), kSuccess);
     std::int64_t bytes = 0;
     EXPECT_EQ(procfs.formattedLarge(workingSet, bytes), kSuccess);
     EXPECT_GT(bytes, 0);
+    if (budget.above1023) {
+        EXPECT_LE(openDescriptors().first - before.first, 8) << "PCP's sockets and little else";
+    }
 }
 
 // Where the limit stays at 1024, at most 512 files stay open and the rest are read by path.
@@ -115,6 +117,24 @@ TEST_F(ManyProcesses, BelowALowLimitAtMost512StayOpen) {
     EXPECT_LT(files.lowestDescriptor(), procfs::kFirstKeptDescriptor);
 }
 
+// Until the process talks PCP, 512 kept files stay where open() put them and the rest go
+// above 1023; once it does, each moves up at its next read.
+TEST_F(ManyProcesses, KeptFilesMoveAbove1023WhenPcpWantsTheLowNumbers) {
+    procfs::ProcfsStatFiles files("/proc", procfs::DescriptorBudget{4 * kChildren, true});
+    const auto readAll = [&] {
+        for (pid_t pid : children()) ASSERT_TRUE(files.read(pid)) << pid;
+    };
+    const int lowBefore = openDescriptors().first;
+    readAll();
+    EXPECT_EQ(files.openCount(), kChildren);
+    EXPECT_EQ(openDescriptors().first - lowBefore, static_cast<int>(procfs::kKeptBelow1024));
+    procfs::leaveLowDescriptorsToPcp();
+    readAll();
+    EXPECT_EQ(files.openCount(), kChildren);
+    EXPECT_GE(files.lowestDescriptor(), procfs::kFirstKeptDescriptor);
+    EXPECT_EQ(openDescriptors().first, lowBefore);
+}
+
 TEST_F(ManyProcesses, AnEndedProcessLosesItsKeptFile) {
     procfs::ProcfsStatFiles files("/proc", procfs::DescriptorBudget{4 * kChildren, true});
     std::uint64_t start = 0;
@@ -124,7 +144,6 @@ TEST_F(ManyProcesses, AnEndedProcessLosesItsKeptFile) {
         if (pid == children().back()) start = st->startTime;
     }
     EXPECT_EQ(files.openCount(), kChildren);
-    EXPECT_GE(files.lowestDescriptor(), procfs::kFirstKeptDescriptor);
     // The same process through its kept file: the same start time.
     const std::optional<procfs::PidStat> again = files.read(children().back());
     ASSERT_TRUE(again);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/perf/CallThread.h"
+#include "platform/perf/ProcfsStatFiles.h"
 
 namespace velkaro::perf::pcp {
 
@@ -50,6 +51,8 @@ Context::~Context() {
 
 int newContext(const std::string& host, const std::shared_ptr<CallThread>& thread,
                std::chrono::milliseconds bound, ContextRef& out) {
+    // libpcp waits on its sockets with select(): the stat files move out of its way.
+    procfs::leaveLowDescriptorsToPcp();
     auto made = std::make_shared<ContextRef>();
     int status = PM_ERR_TIMEOUT;
     // A context made after its waiter left is destroyed with `made`, on the call thread. The

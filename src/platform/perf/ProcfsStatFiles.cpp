@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <mutex>
@@ -27,7 +28,17 @@ DescriptorBudget budgetFor(rlim_t soft) {
     return DescriptorBudget{static_cast<std::size_t>(room), true};
 }
 
+std::atomic<bool> lowLeftToPcp{false};
+
 }  // namespace
+
+void leaveLowDescriptorsToPcp() {
+    lowLeftToPcp.store(true);
+}
+
+bool lowDescriptorsLeftToPcp() {
+    return lowLeftToPcp.load(std::memory_order_relaxed);
+}
 
 DescriptorBudget descriptorBudget() {
     static std::once_flag once;
@@ -61,6 +72,21 @@ void ProcfsStatFiles::closeDescriptor(int fd) {
     ::close(fd);
 }
 
+void ProcfsStatFiles::release(int fd) {
+    if (budget_.above1023 && fd < kFirstKeptDescriptor) --keptLow_;
+    closeDescriptor(fd);
+}
+
+void ProcfsStatFiles::moveAboveIfWanted(Kept& kept) {
+    if (kept.fd >= kFirstKeptDescriptor || !budget_.above1023 || !lowDescriptorsLeftToPcp()) {
+        return;
+    }
+    const int moved = ::fcntl(kept.fd, F_DUPFD_CLOEXEC, kFirstKeptDescriptor);
+    if (moved < 0) return;  // stays below for now; the next read tries again
+    release(kept.fd);
+    kept.fd = moved;
+}
+
 int ProcfsStatFiles::lowestDescriptor() const {
     int lowest = INT_MAX;
     for (const auto& [pid, kept] : open_) lowest = std::min(lowest, kept.fd);
@@ -87,6 +113,10 @@ int ProcfsStatFiles::keepable(int fd) {
     const bool room = open_.size() < budget_.keep;
     if (room && !budget_.above1023 && fd < kFirstKeptDescriptor) return fd;
     if (room && budget_.above1023 && fd >= kFirstKeptDescriptor) return fd;
+    if (room && budget_.above1023 && keptLow_ < kKeptBelow1024 && !lowDescriptorsLeftToPcp()) {
+        ++keptLow_;
+        return fd;
+    }
     const int moved =
         room && budget_.above1023 ? ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstKeptDescriptor) : -1;
     closeDescriptor(fd);
@@ -118,10 +148,13 @@ std::optional<PidStat> ProcfsStatFiles::read(int pid) {
     std::string text;
     std::optional<PidStat> stat;
     if (readInto(it->second.fd, text)) stat = parsePidStat(text);
-    if (stat && stat->startTime == it->second.startTime) return stat;
+    if (stat && stat->startTime == it->second.startTime) {
+        moveAboveIfWanted(it->second);
+        return stat;
+    }
     // Ended (the descriptor reads nothing) or the file now tells of another process with the
     // same pid: start again from the path.
-    closeDescriptor(it->second.fd);
+    release(it->second.fd);
     open_.erase(it);
     return readFresh(pid);
 }
@@ -129,7 +162,7 @@ std::optional<PidStat> ProcfsStatFiles::read(int pid) {
 void ProcfsStatFiles::forget(int pid) {
     auto it = open_.find(pid);
     if (it == open_.end()) return;
-    closeDescriptor(it->second.fd);
+    release(it->second.fd);
     open_.erase(it);
 }
 

@@ -24,6 +24,14 @@ DescriptorBudget descriptorBudget();
 inline constexpr int kFirstKeptDescriptor = 1024;
 inline constexpr std::size_t kKeptBelow1024 = 512;
 
+// Called before the process first talks PCP (select() from then on): kept descriptors
+// below 1024 move above it at their next read, and new ones go there at once. Until then up
+// to kKeptBelow1024 stay where open() put them, which spares each a move (an fcntl and a
+// close); a process that never reaches a PCP host, `velkaro-cli top localhost` say, never
+// pays for one.
+void leaveLowDescriptorsToPcp();
+[[nodiscard]] bool lowDescriptorsLeftToPcp();
+
 // Reads /proc/PID/stat of the processes under one /proc, keeping each file open from one
 // collection to the next so that a steady-state read is a single pread. A pid whose process
 // was replaced (another start time) or whose descriptor no longer reads is reopened; past
@@ -46,7 +54,7 @@ public:
             if (listed(it->first)) {
                 ++it;
             } else {
-                closeDescriptor(it->second.fd);
+                release(it->second.fd);
                 it = open_.erase(it);
             }
         }
@@ -63,11 +71,16 @@ private:
     std::optional<PidStat> readFresh(int pid);
     bool readInto(int fd, std::string& text);
     int keepable(int fd);
+    // Moves a kept descriptor above 1023 once PCP wants the numbers below.
+    void moveAboveIfWanted(Kept& kept);
     static void closeDescriptor(int fd);
+    // Closes a kept descriptor.
+    void release(int fd);
 
     const std::string proc_;
     const DescriptorBudget budget_;
     std::unordered_map<int, Kept> open_;
+    std::size_t keptLow_ = 0;  // kept below 1024 while the budget puts them above
     std::string buffer_;
 };
 
