@@ -33,9 +33,8 @@ protected:
         load(10, 100);
     }
     void load(int threads, int lastPid) {
-        test::writeFile(proc / "loadavg",
-                        "0.00 0.01 0.05 1/" + std::to_string(threads) + " " +
-                            std::to_string(lastPid) + "\n");
+        test::writeFile(proc / "loadavg", "0.00 0.01 0.05 1/" + std::to_string(threads) + " " +
+                                              std::to_string(lastPid) + "\n");
     }
 };
 

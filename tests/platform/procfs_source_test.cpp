@@ -229,14 +229,56 @@ TEST_F(ProcfsTree, AnEnumerationsReadingsServeTheNextCollectionAsOfTheirTime) {
     instances("Process");
     clock.advance(std::chrono::milliseconds(50));
     // Were the file read again, systemd would have used 1 s of its 2 s by the end.
-    test::writeFile(dir.path() / "proc/1/stat",
-                    test::readFile(kData / "basic-later/proc/1/stat"));
+    test::writeFile(dir.path() / "proc/1/stat", test::readFile(kData / "basic-later/proc/1/stat"));
     const CounterHandle cpu = add("Process(systemd)\\% Processor Time");
     ASSERT_EQ(source->collectQueryData(query), kSuccess);
     later("basic-later", 2);
     ASSERT_EQ(source->collectQueryData(query), kSuccess);
     // 2 s of processor time over the 2.05 s since the enumeration read the line.
     EXPECT_EQ(value(cpu), 97);
+}
+
+// A single-threaded process is timed by its thread's runtime (schedstat, plus the time of
+// threads it had before) while loadavg says no thread started or ended; by its stat line
+// otherwise, and always when it has more threads.
+TEST_F(ProcfsTree, ASingleThreadedProcessIsTimedByItsRuntimeWhileNoThreadComesOrGoes) {
+    use("basic");
+    fs::create_symlink(std::to_string(::getpid()), dir.path() / "proc/self");  // our own /proc
+    const CounterHandle cpu = add("Process(systemd)\\% Processor Time");
+    struct Step {
+        const char* what;
+        int lastPid;          // loadavg's; a change means a thread came or went
+        std::uint64_t ticks;  // utime in stat (stime stays 0)
+        int threads;
+        std::uint64_t runtimeMs;  // schedstat
+        std::int64_t percent;     // over the second before
+    };
+    constexpr std::uint64_t kBogus = 999999;  // a file that must not be read this time
+    const Step steps[] = {
+        {"first reading", 4242, 100, 1, 500, 0},
+        {"stat", 4242, 150, 1, 1000, 50},
+        {"stat, now with the runtime beside it", 4242, 200, 1, 1500, 50},
+        {"nothing came or went: the runtime", 4242, kBogus, 1, 2200, 70},
+        {"a thread came: stat again", 4243, 280, 1, 2300, 10},
+        {"quiet again: the runtime", 4243, kBogus, 1, 2500, 20},
+        {"a second thread: stat", 4244, 330, 2, 2600, 30},
+        {"several threads: always stat", 4244, 380, 2, kBogus, 50},
+    };
+    for (const Step& step : steps) {
+        test::writeFile(dir.path() / "proc/loadavg",
+                        "0.00 0.01 0.05 1/157 " + std::to_string(step.lastPid) + "\n");
+        test::writeFile(dir.path() / "proc/1/stat",
+                        "1 (systemd) S 0 1 1 0 -1 4194560 500 0 10 0 " +
+                            std::to_string(step.ticks) + " 0 0 0 20 0 " +
+                            std::to_string(step.threads) +
+                            " 0 5 1000000 2560 18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 0 "
+                            "0 0 0 0 0\n");
+        test::writeFile(dir.path() / "proc/1/schedstat",
+                        std::to_string(step.runtimeMs * 1000000) + " 0 0\n");
+        clock.advance(std::chrono::seconds(1));
+        ASSERT_EQ(source->collectQueryData(query), kSuccess) << step.what;
+        EXPECT_EQ(value(cpu), step.percent) << step.what;
+    }
 }
 
 TEST_F(ProcfsTree, ATreeThatVanishesIsAHostLost) {

@@ -29,6 +29,7 @@ const std::vector<int>& ProcessListing::current() {
         const LoadAvg load = readLoadAvg(proc_);
         if (load.threads && load.lastPid) sign = Sign{*load.threads, *load.lastPid};
     }
+    sign_ = sign;
     if (sign && listedAt_ == sign) return pids_;
     std::vector<int> listed = listPids(proc_);
     ++listings_;

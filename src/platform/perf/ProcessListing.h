@@ -20,12 +20,21 @@ namespace velkaro::perf::procfs {
 // time.
 class ProcessListing {
 public:
+    // loadavg's thread count and last pid.
+    struct Sign {
+        std::uint64_t threads = 0, lastPid = 0;
+        bool operator==(const Sign&) const = default;
+    };
+
     explicit ProcessListing(std::filesystem::path proc);
 
     // The pids now, ascending.
     const std::vector<int>& current();
     // The pids of the last `current`, without looking again.
     [[nodiscard]] const std::vector<int>& last() const { return pids_; }
+    // The figures `current` read last, the same as at its listing while nothing started or
+    // ended; nothing for a tree whose figures are not trusted.
+    [[nodiscard]] const std::optional<Sign>& sign() const { return sign_; }
     // Moves on each time a listing differs from the one before, so that what is built from
     // the list can tell when to build it again.
     [[nodiscard]] std::uint64_t generation() const { return generation_; }
@@ -37,12 +46,9 @@ private:
 
     const std::filesystem::path proc_;
     std::vector<int> pids_;
-    struct Sign {
-        std::uint64_t threads = 0, lastPid = 0;
-        bool operator==(const Sign&) const = default;
-    };
     std::optional<Sign> listedAt_;  // loadavg's figures read before the last listing
-    int trusted_ = -1;                             // unknown, 0, 1
+    std::optional<Sign> sign_;
+    int trusted_ = -1;  // unknown, 0, 1
     std::uint64_t generation_ = 0;
     std::uint64_t listings_ = 0;
 };

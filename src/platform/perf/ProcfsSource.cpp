@@ -10,6 +10,7 @@
 #include "platform/perf/CounterPath.h"
 #include "platform/perf/InstanceNames.h"
 #include "platform/perf/ProcessListing.h"
+#include "platform/perf/ProcessorTimes.h"
 #include "platform/perf/ProcfsReader.h"
 
 namespace velkaro::perf {
@@ -27,9 +28,14 @@ struct CollectionCache {
     // With `early`, the listing and the stat lines an enumeration read a moment ago serve
     // this collection: each stat line keeps the time it was read at.
     CollectionCache(fs::path p, fs::path s, std::uint64_t now, ProcfsStatFiles& files,
-                    ProcessListing& processes, EarlyStats* early)
-        : proc(std::move(p)), sys(std::move(s)), nowNs(now), statFiles(files),
-          listing(processes), earlyStats(early) {
+                    ProcessListing& processes, ProcessorTimes& times, EarlyStats* early)
+        : proc(std::move(p)),
+          sys(std::move(s)),
+          nowNs(now),
+          statFiles(files),
+          listing(processes),
+          processorTimes(times),
+          earlyStats(early) {
         if (early != nullptr) pids = listing.last(), pidsRead = true;
     }
     const fs::path proc;
@@ -37,6 +43,7 @@ struct CollectionCache {
     const std::uint64_t nowNs;
     ProcfsStatFiles& statFiles;
     ProcessListing& listing;
+    ProcessorTimes& processorTimes;
     EarlyStats* earlyStats;
 
     std::optional<CpuStat> cpu;
@@ -55,7 +62,8 @@ struct CollectionCache {
     // Stat lines by the pid's place in `pids`, read on first use.
     std::vector<std::optional<PidStat>> stats;
     std::vector<bool> statRead;
-    std::vector<std::uint64_t> statNs;  // when each was read
+    std::vector<std::uint64_t> statNs;                // when each was read
+    std::vector<std::optional<std::uint64_t>> cpuNs;  // processor time, once asked for
     std::map<int, std::optional<PidMemory>> memories;
     std::map<int, std::optional<PidIo>> ios;
 
@@ -107,7 +115,8 @@ struct CollectionCache {
         const std::size_t i = place(at - listed.begin());
         if (!statRead[i]) {
             statRead[i] = true;
-            const auto early = earlyStats == nullptr ? EarlyStats::iterator{} : earlyStats->find(pid);
+            const auto early =
+                earlyStats == nullptr ? EarlyStats::iterator{} : earlyStats->find(pid);
             if (earlyStats != nullptr && early != earlyStats->end()) {
                 stats[i] = std::move(early->second.stat);
                 statNs[i] = early->second.atNs;
@@ -117,6 +126,39 @@ struct CollectionCache {
             }
         }
         return stats[i];
+    }
+    // The processor time of the process in ns: the runtime of its one thread where that
+    // answers for it (ProcessorTimes), else from its stat line.
+    bool processorNs(int pid, std::optional<std::uint64_t> startTime, std::uint64_t ticks,
+                     std::uint64_t& ns) {
+        const std::vector<int>& listed = allPids();
+        const auto at = std::lower_bound(listed.begin(), listed.end(), pid);
+        if (at == listed.end() || *at != pid) return stat(pid).has_value();  // gone
+        const std::size_t i = place(at - listed.begin());
+        if (!cpuNs[i]) {
+            const std::optional<ProcessListing::Sign>& sign = listing.sign();
+            const std::optional<std::int64_t> offset = processorTimes.offset(pid, startTime, sign);
+            const std::optional<std::uint64_t> runtime =
+                offset ? statFiles.readRuntime(pid) : std::nullopt;
+            if (runtime) {
+                cpuNs[i] =
+                    static_cast<std::uint64_t>(static_cast<std::int64_t>(*runtime) + *offset);
+            } else if (const std::optional<PidStat>& st = stat(pid)) {
+                const std::uint64_t group = (st->utime + st->stime) * 1000000000 / ticks;
+                const std::optional<std::uint64_t> first =
+                    processorTimes.wantsRuntime(pid, st->startTime, st->threads)
+                        ? statFiles.readRuntime(pid)
+                        : std::nullopt;
+                processorTimes.learn(pid, st->startTime, st->threads, group, first, sign);
+                cpuNs[i] = group;
+            }
+        }
+        if (!cpuNs[i]) return false;
+        if (startTime && statRead[i] && (!stats[i] || stats[i]->startTime != *startTime)) {
+            return false;
+        }
+        ns = *cpuNs[i];
+        return true;
     }
     // When the stat line of `pid` was read (by `stat`, called first).
     std::uint64_t statTime(int pid) const {
@@ -129,6 +171,7 @@ struct CollectionCache {
             stats.resize(pids.size());
             statRead.resize(pids.size());
             statNs.resize(pids.size());
+            cpuNs.resize(pids.size());
         }
         return static_cast<std::size_t>(at);
     }
@@ -267,12 +310,15 @@ bool processMemory(Quantity quantity, const std::optional<procfs::PidMemory>& m,
 // and the pid now belongs to another process.
 bool processShare(Quantity quantity, procfs::CollectionCache& cache, int pid,
                   std::optional<std::uint64_t> startTime, std::uint64_t& v) {
+    if (quantity == Quantity::ProcCpu) {
+        std::uint64_t ns = 0;
+        if (!cache.processorNs(pid, startTime, ticksPerSecond(), ns)) return false;
+        v = ns / 1000000;
+        return true;
+    }
     const std::optional<procfs::PidStat>& st = cache.stat(pid);
     if (!st || (startTime && st->startTime != *startTime)) return false;
     switch (quantity) {
-        case Quantity::ProcCpu:
-            v = (st->utime + st->stime) * 1000 / ticksPerSecond();
-            return true;
         case Quantity::ProcFaults:
             v = st->minflt + st->majflt;
             return true;
@@ -418,7 +464,8 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
     // before it collects) serves this collection too: one pass over /proc, not two.
     const bool listingFresh = listingTaken_ && now - listingAt_ <= kListingReuse;
     procfs::CollectionCache cache(proc(), sys(), static_cast<std::uint64_t>(now.count()),
-                                  statFiles_, listing_, listingFresh ? &earlyStats_ : nullptr);
+                                  statFiles_, listing_, processorTimes_,
+                                  listingFresh ? &earlyStats_ : nullptr);
     listingTaken_ = false;
     handles_.forEachCounter(*q, [&](Counter& c) {
         Reading r;
@@ -444,8 +491,11 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
     });
     if (cache.pidsRead) {
         const std::vector<int>& listed = cache.pids;
-        statFiles_.keepOnly(
-            [&](int pid) { return std::binary_search(listed.begin(), listed.end(), pid); });
+        const auto isListed = [&](int pid) {
+            return std::binary_search(listed.begin(), listed.end(), pid);
+        };
+        statFiles_.keepOnly(isListed);
+        processorTimes_.keepOnly(isListed);
     }
     ++q->data.collections;
     return kSuccess;

@@ -13,6 +13,7 @@
 #include "platform/perf/HandleTable.h"
 #include "platform/perf/HostRegistry.h"
 #include "platform/perf/ProcessListing.h"
+#include "platform/perf/ProcessorTimes.h"
 #include "platform/perf/ProcfsReader.h"
 #include "platform/perf/ProcfsStatFiles.h"
 #include "platform/perf/RateCounter.h"
@@ -112,6 +113,7 @@ private:
     bool listingTaken_ = false;
     std::chrono::steady_clock::duration listingAt_{};
     std::unordered_map<int, procfs::EarlyStat> earlyStats_;
+    procfs::ProcessorTimes processorTimes_;
     // The stat files of the processes, kept open between collections.
     procfs::ProcfsStatFiles statFiles_;
     int ioAccounting_ = -1;  // unknown, 0, 1

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/perf/ProcfsReader.h"
@@ -65,7 +66,7 @@ ProcfsStatFiles::ProcfsStatFiles(std::string proc, DescriptorBudget budget)
 }
 
 ProcfsStatFiles::~ProcfsStatFiles() {
-    for (const auto& [pid, kept] : open_) closeDescriptor(kept.fd);
+    for (const auto& [pid, kept] : open_) release(kept);
 }
 
 void ProcfsStatFiles::closeDescriptor(int fd) {
@@ -73,18 +74,24 @@ void ProcfsStatFiles::closeDescriptor(int fd) {
 }
 
 void ProcfsStatFiles::release(int fd) {
+    if (fd < 0) return;
     if (budget_.above1023 && fd < kFirstKeptDescriptor) --keptLow_;
+    --kept_;
     closeDescriptor(fd);
 }
 
-void ProcfsStatFiles::moveAboveIfWanted(Kept& kept) {
-    if (kept.fd >= kFirstKeptDescriptor || !budget_.above1023 || !lowDescriptorsLeftToPcp()) {
-        return;
-    }
-    const int moved = ::fcntl(kept.fd, F_DUPFD_CLOEXEC, kFirstKeptDescriptor);
-    if (moved < 0) return;  // stays below for now; the next read tries again
+void ProcfsStatFiles::release(const Kept& kept) {
     release(kept.fd);
-    kept.fd = moved;
+    release(kept.runtimeFd);
+}
+
+void ProcfsStatFiles::moveAboveIfWanted(int& fd) {
+    if (fd >= kFirstKeptDescriptor || !budget_.above1023 || !lowDescriptorsLeftToPcp()) return;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstKeptDescriptor);
+    if (moved < 0) return;  // stays below for now; the next read tries again
+    release(fd);
+    ++kept_;
+    fd = moved;
 }
 
 int ProcfsStatFiles::lowestDescriptor() const {
@@ -110,16 +117,17 @@ bool ProcfsStatFiles::readInto(int fd, std::string& text) {
 // Takes `fd` over: the descriptor to keep for it (moved above 1023 when the budget says
 // so), or -1 when none may be kept, and then `fd` is closed.
 int ProcfsStatFiles::keepable(int fd) {
-    const bool room = open_.size() < budget_.keep;
-    if (room && !budget_.above1023 && fd < kFirstKeptDescriptor) return fd;
-    if (room && budget_.above1023 && fd >= kFirstKeptDescriptor) return fd;
+    const bool room = kept_ < budget_.keep;
+    if (room && !budget_.above1023 && fd < kFirstKeptDescriptor) return ++kept_, fd;
+    if (room && budget_.above1023 && fd >= kFirstKeptDescriptor) return ++kept_, fd;
     if (room && budget_.above1023 && keptLow_ < kKeptBelow1024 && !lowDescriptorsLeftToPcp()) {
         ++keptLow_;
-        return fd;
+        return ++kept_, fd;
     }
     const int moved =
         room && budget_.above1023 ? ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstKeptDescriptor) : -1;
     closeDescriptor(fd);
+    if (moved >= 0) ++kept_;
     return moved;
 }
 
@@ -149,20 +157,47 @@ std::optional<PidStat> ProcfsStatFiles::read(int pid) {
     std::optional<PidStat> stat;
     if (readInto(it->second.fd, text)) stat = parsePidStat(text);
     if (stat && stat->startTime == it->second.startTime) {
-        moveAboveIfWanted(it->second);
+        moveAboveIfWanted(it->second.fd);
         return stat;
     }
     // Ended (the descriptor reads nothing) or the file now tells of another process with the
     // same pid: start again from the path.
-    release(it->second.fd);
+    release(it->second);
     open_.erase(it);
     return readFresh(pid);
+}
+
+std::optional<std::uint64_t> ProcfsStatFiles::readRuntime(int pid) {
+    auto it = open_.find(pid);
+    if (it == open_.end()) return std::nullopt;
+    Kept& kept = it->second;
+    if (kept.runtimeFd == kNoRuntime) return std::nullopt;
+    if (kept.runtimeFd < 0) {
+        const std::string path = proc_ + '/' + std::to_string(pid) + "/schedstat";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // No schedstat (a kernel without it), or no descriptor to spare: stat it stays.
+        kept.runtimeFd = fd < 0 ? kNoRuntime : keepable(fd);
+        if (kept.runtimeFd < 0) {
+            kept.runtimeFd = kNoRuntime;
+            return std::nullopt;
+        }
+    }
+    // "runtime wait timeslices\n": a few dozen bytes.
+    char text[96];
+    const ssize_t n = ::pread(kept.runtimeFd, text, sizeof text - 1, 0);
+    if (n <= 0) return std::nullopt;
+    text[n] = '\0';
+    char* end = nullptr;
+    const unsigned long long runtime = std::strtoull(text, &end, 10);
+    if (end == text) return std::nullopt;
+    moveAboveIfWanted(kept.runtimeFd);
+    return runtime;
 }
 
 void ProcfsStatFiles::forget(int pid) {
     auto it = open_.find(pid);
     if (it == open_.end()) return;
-    release(it->second.fd);
+    release(it->second);
     open_.erase(it);
 }
 

@@ -45,7 +45,11 @@ public:
 
     // The parsed stat line of the process, or nothing when it cannot be read (gone).
     std::optional<PidStat> read(int pid);
-    // Closes the descriptor of a pid that is no longer listed.
+    // The runtime in ns of the process's first thread (the first figure of
+    // /proc/PID/schedstat), read through a descriptor kept beside the stat one; only for a
+    // pid whose stat file is kept (`read` first). Nothing when it cannot be read.
+    std::optional<std::uint64_t> readRuntime(int pid);
+    // Closes the descriptors of a pid that is no longer listed.
     void forget(int pid);
     // Closes every descriptor whose pid `listed` does not name.
     template <typename IsListed>
@@ -54,7 +58,7 @@ public:
             if (listed(it->first)) {
                 ++it;
             } else {
-                release(it->second.fd);
+                release(it->second);
                 it = open_.erase(it);
             }
         }
@@ -67,20 +71,24 @@ private:
     struct Kept {
         int fd = -1;
         std::uint64_t startTime = 0;
+        int runtimeFd = -1;  // schedstat, opened on the first runtime read
     };
+    static constexpr int kNoRuntime = -2;  // schedstat cannot be kept for this pid
     std::optional<PidStat> readFresh(int pid);
     bool readInto(int fd, std::string& text);
     int keepable(int fd);
     // Moves a kept descriptor above 1023 once PCP wants the numbers below.
-    void moveAboveIfWanted(Kept& kept);
+    void moveAboveIfWanted(int& fd);
     static void closeDescriptor(int fd);
-    // Closes a kept descriptor.
+    // Closes a kept descriptor, or both of a pid.
     void release(int fd);
+    void release(const Kept& kept);
 
     const std::string proc_;
     const DescriptorBudget budget_;
     std::unordered_map<int, Kept> open_;
-    std::size_t keptLow_ = 0;  // kept below 1024 while the budget puts them above
+    std::size_t kept_ = 0;     // descriptors kept
+    std::size_t keptLow_ = 0;  // of them, below 1024 while the budget puts them above
     std::string buffer_;
 };
 
