@@ -9,6 +9,7 @@
 
 #include "platform/lazy/LazyLibrary.h"
 #include "platform/perf/PcpConfigFile.h"
+#include "platform/perf/PcpSource.h"
 #include "support/TempDir.h"
 
 namespace velkaro::perf::pcp {
@@ -174,6 +175,23 @@ TEST(PcpConfigFile, GivesWhatLibpcpGivesSoThatItsOwnPassWritesNothing) {
         EXPECT_EQ(environmentAfter(&ourPass, file), libpcps) << file;
         EXPECT_EQ(environmentAfter(&ourPassThenLibpcps, file), libpcps) << file;
     }
+}
+
+// libpcp treats its file as essential on first use and ends the program without it. A
+// program started with PCP_CONF naming a missing file still reaches this machine's pmcd, as
+// it did when libpcp was loaded at start. In a fresh process, since libpcp reads its file
+// once a process and the first PcpSource sets the environment once.
+TEST(PcpConfigFileDeathTest, WithoutTheFileAPcpHostIsStillReached) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const test::TempDir dir;
+    EXPECT_EXIT(
+        {
+            ::setenv("PCP_CONF", (dir / "missing.conf").c_str(), 1);
+            PcpSource source;
+            // _exit: the host's call thread is still there, and the exit code is all we ask.
+            ::_exit(source.connectMachine("127.0.0.1") == kSuccess ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //
 // libpcp puts the variables of pcp.conf into the environment on its first use; the program
 // does that itself beforehand (PcpConfigFile), so that first use may happen on any thread.
+// Only when the file is missing does it ask libpcp (pmGetOptionalConfig) at start.
 #include <pcp/pmapi.h>
 
 #include "platform/lazy/LazyLibrary.h"
@@ -26,6 +27,8 @@ LIBPCP(int, pmGetInDom, (pmInDom domain, int** ids, char*** names), (domain, ids
 
 LIBPCP(int, pmAddProfile, (pmInDom domain, int count, int* instances), (domain, count, instances))
 LIBPCP(int, pmDelProfile, (pmInDom domain, int count, int* instances), (domain, count, instances))
+
+LIBPCP(char*, pmGetOptionalConfig, (const char* name), (name))
 
 LIBPCP(int, pmFetch, (int count, pmID* ids, pmResult** result), (count, ids, result))
 LIBPCP(void, pmFreeResult, (pmResult * result), (result))

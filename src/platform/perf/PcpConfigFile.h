@@ -17,7 +17,8 @@ std::string configFilePath();
 // reads it: a line that starts with '#' or has no '=' says nothing; the name is what comes
 // before the first '=', the value the rest of the line, without one pair of matching
 // quotes (' or ") around it. The number of variables set, or -1 when the file cannot be
-// read (libpcp then says so itself when it is first used).
+// read (libpcp's own first pass would then end the program, unless told the file is
+// optional: PcpSource does that).
 int loadConfigFile();
 
 }  // namespace velkaro::perf::pcp

@@ -445,7 +445,11 @@ PcpSource::PcpSource(Options options) {
         // later, on a call thread, that setenv would race every getenv of other threads (the
         // time zone look-up of a clock text, say), so it is done here, before they start,
         // without loading libpcp for a program that may never reach a PCP host.
-        (void)pcp::loadConfigFile();
+        if (pcp::loadConfigFile() < 0) {
+            // Without the file, libpcp's first use would end the program; its lenient pass,
+            // made now, reads nothing and lets every later use go on.
+            (void)pmGetOptionalConfig("PCP_VAR_DIR");
+        }
     });
     connectBound_ = pcp::boundFromEnvironment("PMCD_CONNECT_TIMEOUT", options.connectTimeout);
     requestBound_ = pcp::boundFromEnvironment("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
