@@ -15,6 +15,7 @@
 #include "platform/perf/CounterPath.h"
 #include "platform/perf/InstanceNames.h"
 #include "platform/perf/PcpCalls.h"
+#include "platform/perf/PcpConfigFile.h"
 #include "platform/perf/PcpMetrics.h"
 #include "platform/perf/SystemFiles.h"
 
@@ -442,8 +443,13 @@ PcpSource::PcpSource(Options options) {
         setTimeoutOnce("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
         // libpcp puts the variables of pcp.conf into the environment on its first use. Done
         // later, on a call thread, that setenv would race every getenv of other threads (the
-        // time zone look-up of a clock text, say), so it is done here, before they start.
-        (void)pmGetOptionalConfig("PCP_VAR_DIR");
+        // time zone look-up of a clock text, say), so it is done here, before they start,
+        // without loading libpcp for a program that may never reach a PCP host.
+        if (pcp::loadConfigFile() < 0) {
+            // Without the file, libpcp's first use would end the program; its lenient pass,
+            // made now, reads nothing and lets every later use go on.
+            (void)pmGetOptionalConfig("PCP_VAR_DIR");
+        }
     });
     connectBound_ = pcp::boundFromEnvironment("PMCD_CONNECT_TIMEOUT", options.connectTimeout);
     requestBound_ = pcp::boundFromEnvironment("PMCD_REQUEST_TIMEOUT", options.requestTimeout);
