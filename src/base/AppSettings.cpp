@@ -85,6 +85,7 @@ void AppSettings::load(RegistryStore& store) {
         general.windowFxActive.store(0);
     }
     batch.finish();  // a failed write is not reported: reads already have their values
+    changed.notify();
 }
 
 bool AppSettings::save(RegistryStore& store, const SettingWrites& writes) {
@@ -103,7 +104,9 @@ bool AppSettings::save(RegistryStore& store, const SettingWrites& writes) {
             }
         }
     }
-    return batch.finish();
+    const bool written = batch.finish();
+    changed.notify();
+    return written;
 }
 
 std::uint32_t AppSettings::defaultWord(SettingId id) const {

@@ -11,6 +11,7 @@
 #include "base/SettingsTable.h"
 #include "base/SharedText.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/time/WakeSignal.h"
 
 namespace velkaro {
 
@@ -127,6 +128,9 @@ public:
     // What the default mail account gave as defaults of SmtpHost and SmtpPort.
     SharedText defaultSmtpHost{std::string(kExampleSmtpHost)};
     SettingWord defaultSmtpPort{kDefaultSmtpPort};
+    // Notified each time load() or save() gave the fields their values, so that a worker
+    // that rests while its switch is off sleeps until then instead of looking on a timer.
+    WakeSignal changed;
 
     // Every stored value at its table default.
     AppSettings();

@@ -64,10 +64,10 @@ bool CliView::runUntil(const std::function<bool()>& done) {
         std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
-            // Wakes on a task or a wake() (samples, signals and the end of a monitoring
-            // thread all wake it); the time-out is only a safety net for `done`.
-            changed_.wait_for(lock, std::chrono::seconds(1),
-                              [&] { return woken_ || !tasks_.empty() || closed_; });
+            // Wakes only on a task or a wake(): whatever `done` looks at changes before one
+            // (a sample or host information shown, a signal, a monitoring thread ended), so
+            // no timer needs to look in between.
+            changed_.wait(lock, [&] { return woken_ || !tasks_.empty() || closed_; });
             woken_ = false;
             if (!tasks_.empty()) {
                 task = std::move(tasks_.front());

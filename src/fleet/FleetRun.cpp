@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "base/AppSettings.h"
+#include "platform/time/WakeWait.h"
 
 namespace velkaro::fleet {
 
 using std::chrono::milliseconds;
 
 namespace {
-// A worker with nothing due looks again at least this often (a host's step that ended
-// meanwhile may have put an earlier one in the queue).
-constexpr milliseconds kLook{100};
+// A worker with nothing queued looks once an hour all the same; a host put back wakes it.
+constexpr milliseconds kRest = std::chrono::hours(1);
 }  // namespace
 
 FleetRun::FleetRun(const FleetWatcher::Deps& d, const SubscriberList& subscribers,
@@ -66,8 +66,10 @@ std::vector<FleetHostSnapshot> FleetRun::hosts() const {
 
 void FleetRun::work(std::stop_token stop) {
     while (!stop.stop_requested()) {
+        // Before the look: a host put back at the head of the queue meanwhile ends the sleep.
+        WakeWait waitForHead(stop, {&newHead_});
         std::optional<Due> taken;
-        milliseconds wait = kLook;
+        milliseconds wait = kRest;
         {
             std::lock_guard lock(queueMutex_);
             if (!queue_.empty()) {
@@ -84,11 +86,19 @@ void FleetRun::work(std::stop_token stop) {
         }
         if (taken) {
             const Clock::SteadyTime next = hosts_[taken->second]->step(taken->first, stop);
-            std::lock_guard lock(queueMutex_);
-            queue_.emplace(next, taken->second);
+            bool atHead = false;
+            {
+                std::lock_guard lock(queueMutex_);
+                queue_.emplace(next, taken->second);
+                atHead = queue_.top().second == taken->second;
+            }
+            // Only a new head moves what the resting workers wait for.
+            if (atHead) {
+                newHead_.notify();
+            }
             continue;
         }
-        if (!s_.clock.sleepFor(wait, stop)) {
+        if (!waitForHead.sleep(s_.clock, wait)) {
             return;
         }
     }

@@ -14,6 +14,7 @@
 #include "fleet/FleetHost.h"
 #include "fleet/FleetNotices.h"
 #include "fleet/FleetRules.h"
+#include "platform/time/WakeSignal.h"
 
 namespace velkaro::fleet {
 
@@ -26,8 +27,9 @@ struct FleetListing {
 // One run of fleet mode: its hosts and the bounded pool of workers that steps them. The
 // hosts wait in one queue by the time their next step is due; a free worker takes the
 // earliest that is due, so a host that is slow to answer holds up one worker, not the
-// others' cycles. The first steps are spread over one interval, so the hosts' fetches do
-// not all fall at once.
+// others' cycles. A free worker sleeps until the head of the queue is due, or until a host
+// put back becomes the new head. The first steps are spread over one interval, so the hosts'
+// fetches do not all fall at once.
 class FleetRun {
 public:
     FleetRun(const FleetWatcher::Deps& deps, const SubscriberList& subscribers,
@@ -55,7 +57,8 @@ private:
     std::size_t workerCount_;
     std::mutex queueMutex_;
     std::priority_queue<Due, std::vector<Due>, std::greater<>> queue_;
-    WorkerSet workers_;  // last: its threads end before the hosts they step
+    WakeSignal newHead_;  // a host was put back ahead of every other
+    WorkerSet workers_;   // last: its threads end before the hosts they step
 };
 
 }  // namespace velkaro::fleet

@@ -9,12 +9,14 @@
 #include "hosts/RoundRobinOwner.h"
 #include "monitor/MonitorState.h"
 #include "platform/time/Clock.h"
+#include "platform/time/WakeWait.h"
 
 namespace velkaro {
 namespace {
 
 using std::chrono::milliseconds;
-constexpr milliseconds kPoll{100};
+// A resting thread looks once an hour all the same; a switch-on wakes it sooner.
+constexpr milliseconds kRest = std::chrono::hours(1);
 constexpr milliseconds kSecond{1000};
 
 }  // namespace
@@ -93,8 +95,12 @@ bool HostRoundRobin::visit(std::size_t i, std::stop_token stop) {
 
 void HostRoundRobin::run(std::stop_token stop) {
     while (!stop.stop_requested()) {
-        while (!active()) {
-            if (!d_.clock.sleepFor(kPoll, stop)) {
+        for (;;) {
+            WakeWait wait(stop, {d_.settingsChanged});  // before the look: a switch-on wakes it
+            if (active()) {
+                break;
+            }
+            if (!wait.sleep(d_.clock, kRest)) {
                 return;
             }
         }

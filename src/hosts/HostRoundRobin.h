@@ -16,9 +16,11 @@ class Clock;
 class HostListStore;
 class MonitorState;
 class RoundRobinOwner;
+class WakeSignal;
 
 // Walks the host list while it is active: tells the owner which address to connect to next
-// and counts down the minutes it stays there, one address at a time, ranges expanded.
+// and counts down the minutes it stays there, one address at a time, ranges expanded. While
+// the list is off the thread sleeps until the settings change.
 class HostRoundRobin {
 public:
     static constexpr std::size_t kCapacity = 25500;
@@ -29,6 +31,10 @@ public:
         const std::atomic<std::uint32_t>& hostListActive;    // HostListActive
         const std::atomic<std::uint32_t>& hostListInterval;  // HostListInterval, minutes
         MonitorState& state;                                 // connectState, currentEntryIndex
+        // Notified when the settings took new values (AppSettings::changed): while
+        // HostListActive is 0 the thread sleeps until then. Null: only a stop or the hourly
+        // look ends that sleep.
+        const WakeSignal* settingsChanged = nullptr;
     };
 
     explicit HostRoundRobin(Deps deps);

@@ -175,7 +175,7 @@ bool MonitorEngine::firstSampleConfirms(std::stop_token stop) {
     d_.log.write(EventCategory::Information, m::kEventConnected,
                  {d_.state.hostName(), d_.state.hostAddress()});
     d_.state.connectState = ConnectState::Ready;
-    d_.state.hostChanged = 1;
+    d_.state.markHostChanged();
     control_.postResult(ConnectionResult::Connected);
     return true;
 }

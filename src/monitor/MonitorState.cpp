@@ -2,6 +2,17 @@
 
 namespace velkaro {
 
+void MonitorState::markSampleValid() {
+    if (sampleValid.exchange(1) != 1) {
+        changed.notify();
+    }
+}
+
+void MonitorState::markHostChanged() {
+    hostChanged.store(1);
+    changed.notify();
+}
+
 void MonitorState::setHost(std::string name, std::string address) {
     std::lock_guard lock(mutex_);
     hostName_ = std::move(name);

@@ -9,6 +9,7 @@
 
 #include "base/ResourceModel.h"
 #include "monitor/Culprits.h"
+#include "platform/time/WakeSignal.h"
 
 namespace velkaro {
 
@@ -43,6 +44,14 @@ public:
     // The culprit figures the rules may ask for (a bit per CulpritMetric): the sampler reads
     // only these beside the Top 10, since each costs a read per process.
     std::atomic<std::uint32_t> culpritMetricsWanted{0};
+    // Notified when a sample becomes valid after none was and when a new connection is
+    // marked in hostChanged: the workers that wait for either sleep until then.
+    WakeSignal changed;
+
+    // sampleValid = 1, as each sample ends; wakes the waiters only when none was valid.
+    void markSampleValid();
+    // hostChanged = 1, as a new connection's first sample is announced.
+    void markHostChanged();
 
     void setHost(std::string name, std::string address);
     [[nodiscard]] std::string hostName() const;

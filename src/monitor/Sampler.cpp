@@ -137,7 +137,7 @@ int Sampler::collectBoth(std::stop_token stop, bool withTop10, const std::string
     if (!d_.threads.stopRequested()) {
         presentSample(withTop10, shown);
     }
-    d_.state.sampleValid = 1;
+    d_.state.markSampleValid();
     return 0;
 }
 

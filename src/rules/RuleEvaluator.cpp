@@ -8,6 +8,7 @@
 #include "monitor/SampleHistory.h"
 #include "platform/net/Resolver.h"
 #include "platform/time/Clock.h"
+#include "platform/time/WakeWait.h"
 #include "records/EventLog.h"
 #include "rules/RuleCondition.h"
 #include "rules/RuleResources.h"
@@ -17,7 +18,8 @@ namespace velkaro {
 namespace {
 
 using std::chrono::milliseconds;
-constexpr milliseconds kPoll{100};
+// A resting thread looks once an hour all the same; whatever it waits for wakes it sooner.
+constexpr milliseconds kRest = std::chrono::hours(1);
 constexpr milliseconds kSecond{1000};
 constexpr int kPauseSeconds = 5;
 
@@ -122,15 +124,8 @@ void RuleEvaluator::run(std::stop_token stop) {
         if (reloadRequested_.load() != 0) {
             reload(Timing::Restart);
         }
-        while (!active()) {
-            if (!d_.clock.sleepFor(kPoll, stop)) {
-                return;
-            }
-        }
-        while (d_.state.sampleValid.load() != 1 && active()) {
-            if (!d_.clock.sleepFor(kPoll, stop)) {
-                return;
-            }
+        if (!restWhileOff(stop) || !waitForSample(stop)) {
+            return;
         }
         if (d_.state.sampleValid.load() == 1) {
             pass();
@@ -142,6 +137,32 @@ void RuleEvaluator::run(std::stop_token stop) {
             if (!d_.clock.sleepFor(kSecond, stop)) {
                 return;
             }
+        }
+    }
+}
+
+// Sleeps while RulesActive is 0; false on a stop.
+bool RuleEvaluator::restWhileOff(const std::stop_token& stop) {
+    for (;;) {
+        WakeWait wait(stop, {d_.settingsChanged});  // before the look: a switch-on wakes it
+        if (active()) {
+            return true;
+        }
+        if (!wait.sleep(d_.clock, kRest)) {
+            return false;
+        }
+    }
+}
+
+// Sleeps until a sample is valid or the rules are switched off; false on a stop.
+bool RuleEvaluator::waitForSample(const std::stop_token& stop) {
+    for (;;) {
+        WakeWait wait(stop, {&d_.state.changed, d_.settingsChanged});
+        if (d_.state.sampleValid.load() == 1 || !active()) {
+            return true;
+        }
+        if (!wait.sleep(d_.clock, kRest)) {
+            return false;
         }
     }
 }

@@ -22,6 +22,7 @@ class EventLog;
 class MonitorState;
 class RuleStore;
 class SampleHistory;
+class WakeSignal;
 struct HistoryTrigger;
 namespace net {
 class Resolver;
@@ -51,6 +52,10 @@ public:
         // Where firings and the triggers watched on the connected host are marked for the
         // History window; none for a program without one.
         SampleHistory* history = nullptr;
+        // Notified when the settings took new values (AppSettings::changed): while
+        // RulesActive is 0 the thread sleeps until then. Null: only a stop or the hourly
+        // look ends that sleep.
+        const WakeSignal* settingsChanged = nullptr;
     };
 
     explicit RuleEvaluator(Deps deps);
@@ -77,6 +82,8 @@ private:
     enum class Timing { Restart, KeepUnchanged };
 
     void run(std::stop_token stop);
+    bool restWhileOff(const std::stop_token& stop);
+    bool waitForSample(const std::stop_token& stop);
     void reload(Timing timing);
     void followFile();
     void pass();

@@ -5,13 +5,15 @@
 #include "base/AppSettings.h"
 #include "monitor/MonitorState.h"
 #include "platform/time/Clock.h"
+#include "platform/time/WakeWait.h"
 #include "records/EventLog.h"
 #include "web/WebsiteForm.h"
 
 namespace velkaro {
 namespace {
 
-constexpr std::chrono::milliseconds kPoll{100};
+// A resting thread looks once an hour all the same; whatever it waits for wakes it sooner.
+constexpr std::chrono::milliseconds kRest = std::chrono::hours(1);
 constexpr std::chrono::seconds kStep{1};
 
 }  // namespace
@@ -41,10 +43,8 @@ bool WebsiteUpdater::active() const {
 
 void WebsiteUpdater::run(std::stop_token stop) {
     while (!stop.stop_requested()) {
-        while (!active()) {
-            if (!d_.clock.sleepFor(kPoll, stop)) {
-                return;
-            }
+        if (!restWhileOff(stop)) {
+            return;
         }
         bool gone = false;
         if (!waitForSample(stop, gone)) {
@@ -62,18 +62,35 @@ void WebsiteUpdater::run(std::stop_token stop) {
     }
 }
 
+// Sleeps while Active is 0; false on a stop.
+bool WebsiteUpdater::restWhileOff(const std::stop_token& stop) {
+    for (;;) {
+        // Made before the look, so that a switch-on between the look and the sleep wakes it.
+        WakeWait wait(stop, {&d_.settings.changed});
+        if (active()) {
+            return true;
+        }
+        if (!wait.sleep(d_.clock, kRest)) {
+            return false;
+        }
+    }
+}
+
 // Waits for a sample; `gone` when the update was switched off meanwhile. False on a stop.
 bool WebsiteUpdater::waitForSample(const std::stop_token& stop, bool& gone) {
-    while (d_.state.sampleValid.load() != 1) {
+    for (;;) {
+        WakeWait wait(stop, {&d_.state.changed, &d_.settings.changed});
+        if (d_.state.sampleValid.load() == 1) {
+            return true;
+        }
         if (!active()) {
             gone = true;
             return true;
         }
-        if (!d_.clock.sleepFor(kPoll, stop)) {
+        if (!wait.sleep(d_.clock, kRest)) {
             return false;
         }
     }
-    return true;
 }
 
 // The interval in steps of a second, left early when the update is switched off or a new

@@ -15,7 +15,9 @@ class MonitorState;
 // Posts the connected host's values to the operator's CGI script (ScriptUrl) every
 // Interval minutes while the website update is Active, and within a second of a new
 // connection's first sample when HostChange is 1. Every wait goes through the clock and
-// wakes on a stop; a post in progress ends at once when stopped.
+// wakes on a stop; while switched off or before the first sample the thread sleeps until
+// the settings or the monitor's state tell it of a change. A post in progress ends at once
+// when stopped.
 class WebsiteUpdater {
 public:
     struct Deps {
@@ -43,6 +45,7 @@ public:
 
 private:
     void run(std::stop_token stop);
+    bool restWhileOff(const std::stop_token& stop);
     bool waitForSample(const std::stop_token& stop, bool& gone);
     bool countDown(const std::stop_token& stop);
     [[nodiscard]] bool active() const;

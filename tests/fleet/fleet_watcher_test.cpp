@@ -356,6 +356,21 @@ TEST_F(FleetWatcherTest, AHostThatDoesNotAnswerHoldsUpNoOtherHost) {
     line.gate.open();
 }
 
+// A worker with no host due sleeps until the next one is, rather than looking on a timer.
+TEST_F(FleetWatcherTest, AFreeWorkerSleepsUntilTheNextHostIsDue) {
+    listHosts({"10.0.0.1 - 10.0.0.2"});
+    start();
+    run(3s);
+    const std::uint64_t samplesBefore = host(0).samples + host(1).samples;
+    const std::size_t sleepsBefore = clock_.sleeps();
+    run(60s);
+    const std::uint64_t steps = host(0).samples + host(1).samples - samplesBefore;
+    EXPECT_GE(steps, 118u);  // both hosts kept their one-second beat
+    // Each worker sleeps once after each step, until the host next due; one more each for
+    // the sleep that spans the start of the count.
+    EXPECT_LE(clock_.sleeps() - sleepsBefore, kWorkers * (steps + 1));
+}
+
 TEST_F(FleetWatcherTest, OneWatcherHoldsAtMost900HostsAndSaysSoInTheLog) {
     std::vector<std::string> texts;
     for (int net = 0; net < 4; ++net) {

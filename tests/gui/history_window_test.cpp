@@ -154,12 +154,21 @@ TEST(HistoryWindowEngineTest, AMinuteOfSamplesWithARuleThatFires) {
     std::atomic<std::uint32_t> rulesActive{1};
     RuleEvaluator evaluator{
         {clock, rules, resolver, state, log, dispatcher, rulesActive, nullptr, &engine.history()}};
-    evaluator.start();
 
     CHistoryDlg window(engine.history(), nullptr);
     window.resize(960, 640);
     window.show();
     engine.startConnection("web1");
+    // The evaluator passes as soon as a sample is valid, and then in steps of a second like
+    // the sampler. Started half a second after the first sample, its steps never fall on
+    // the sampler's, so the two take turns in the same order in every run.
+    for (int step = 0; step < 100 && state.sampleValid.load() != 1; ++step) {
+        ASSERT_TRUE(clock.runFor(std::chrono::milliseconds(100), 1));
+    }
+    ASSERT_EQ(state.sampleValid.load(), 1);
+    ASSERT_TRUE(clock.runFor(std::chrono::milliseconds(500), 1));
+    evaluator.start();
+    ASSERT_TRUE(clock.waitForParked(2));
     // The monitoring thread and the evaluator both sleep on the clock: time moves only
     // when both are parked, so neither runs ahead of the other.
     for (int second = 0; second < 180 && view.sampleCount() < 61; ++second) {

@@ -124,6 +124,24 @@ TEST_F(RuleDialogsTest, OkWithRulesInactiveStoresThemWithoutAReload) {
     EXPECT_EQ(f.storedRules().size(), 3u);
 }
 
+// Storing RulesActive wakes a resting evaluator at once, so the reload is asked for while
+// the switch is still off: the first pass then starts every exceed time afresh.
+TEST_F(RuleDialogsTest, SwitchingRulesOnAsksForTheReloadBeforeTheSwitchIsStored) {
+    ASSERT_EQ(f.settings.rules.rulesActive.load(), 0u);
+    std::vector<std::uint32_t> activeAtReload;
+    rules = std::make_unique<CRulesDlg>(
+        CRulesDlg::Deps{f.settings, f.store, f.prompt,
+                        [this, &activeAtReload] {
+                            activeAtReload.push_back(f.settings.rules.rulesActive.load());
+                        }},
+        nullptr);
+    rules->show();
+    control<QCheckBox>(rules.get(), res::kRulesActive)->setChecked(true);
+    click(rules.get(), res::kIdOk);
+    EXPECT_EQ(activeAtReload, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(f.settings.rules.rulesActive.load(), 1u);
+}
+
 TEST_F(RuleDialogsTest, TheRecoveryNoticeBoxIsStoredWithTheRulesInOneCommit) {
     openRules();
     auto* recovery = control<QCheckBox>(rules.get(), res::kRulesRecoveryNotice);

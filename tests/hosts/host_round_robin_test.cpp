@@ -8,6 +8,7 @@
 #include "hosts/RoundRobinOwner.h"
 #include "monitor/MonitorState.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/time/WakeSignal.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 
@@ -103,8 +104,9 @@ protected:
     MonitorState state_;
     std::atomic<std::uint32_t> active_{1};
     std::atomic<std::uint32_t> interval_{1};
+    WakeSignal settingsChanged_;
     RecordingOwner owner_{clock_, state_};
-    HostRoundRobin robin_{{clock_, hosts_, active_, interval_, state_}};
+    HostRoundRobin robin_{{clock_, hosts_, active_, interval_, state_, &settingsChanged_}};
 };
 
 TEST_F(HostRoundRobinTest, VisitsEveryAddressOneIntervalEachAndStartsOver) {
@@ -159,9 +161,12 @@ TEST_F(HostRoundRobinTest, SwitchingOffClearsTheCountdownAndOnStartsAtTheFirstEn
     ASSERT_FALSE(afterOff.empty());
     EXPECT_EQ(afterOff.back().kind, RoundRobinMessage::Countdown);
     EXPECT_EQ(afterOff.back().seconds, 0);
+    const std::size_t sleeps = clock_.sleeps();
     run(5min);
     EXPECT_EQ(owner_.all().size(), afterOff.size());  // idle while off
+    EXPECT_EQ(clock_.sleeps(), sleeps);               // and not waking to look
     active_ = 1;
+    settingsChanged_.notify();  // as storing the host list's settings does
     run(1s);
     EXPECT_EQ(textsOf(owner_.connects()), (std::vector<std::string>{"host-a", "host-b", "host-a"}));
 }

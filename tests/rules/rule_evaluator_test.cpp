@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 
 #include "monitor/MonitorState.h"
 #include "notify/NoticeRunners.h"
 #include "notify/NotificationDispatcher.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/time/WakeSignal.h"
 #include "records/EventLog.h"
 #include "rules/RuleEvaluator.h"
 #include "rules/RuleStore.h"
@@ -60,7 +62,13 @@ protected:
     void connect(const std::string& name, const std::string& address, ResourceSample sample) {
         state_.setHost(name, address);
         state_.setCurrent(sample);
-        state_.sampleValid = 1;
+        state_.markSampleValid();
+    }
+
+    // RulesActive changed as storing the settings changes it: the value, then the wake.
+    void switchRules(bool on) {
+        rulesActive_ = on ? 1 : 0;
+        settingsChanged_.notify();
     }
 
     static ResourceSample cpuAt(std::int64_t load) {
@@ -102,7 +110,9 @@ protected:
     NotificationDispatcher dispatcher_{
         {state_, log_, visual_, audio_, [] { return NoticeSettings{}; }}};
     std::atomic<std::uint32_t> rulesActive_{1};
-    RuleEvaluator evaluator_{{clock_, rules_, resolver_, state_, log_, dispatcher_, rulesActive_}};
+    WakeSignal settingsChanged_;
+    RuleEvaluator evaluator_{{clock_, rules_, resolver_, state_, log_, dispatcher_, rulesActive_,
+                              nullptr, nullptr, &settingsChanged_}};
 
     Clock::SteadyTime start_;
     int observer_ = 0;
@@ -310,16 +320,57 @@ TEST_F(RuleEvaluatorTest, RuleWithoutConditionsNeverFiresAndInactiveRulesWait) {
     run(30s);
     EXPECT_TRUE(conditions().empty());
 
-    rulesActive_ = 0;
+    switchRules(false);
     RuleEntry cpu = cpuRule("db-01");
     cpu.ExceedValue = 1;
     rules_.writeRules({cpu});
     evaluator_.requestReload();
     run(30s);
     EXPECT_TRUE(conditions().empty());
-    rulesActive_ = 1;
+    switchRules(true);
     run(10s);
     EXPECT_FALSE(conditions().empty());
+}
+
+// Switched off or without a sample, the evaluator sleeps: no pass and no wake however long
+// that lasts. The change it waits for makes it pass at once, before the clock moves.
+TEST_F(RuleEvaluatorTest, WhileOffOrWithoutASampleItSleepsUntilTheChangeAndThenPassesAtOnce) {
+    struct Case {
+        const char* name;
+        bool active;
+        bool sampleValid;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"switched on", false, true, [this] { switchRules(true); }},
+        {"first sample", true, false, [this] { state_.markSampleValid(); }},
+        {"switched on, then the first sample", false, false,
+         [this] {
+             switchRules(true);
+             ASSERT_TRUE(clock_.waitForParked(1));
+             state_.markSampleValid();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rules_.writeRules({cpuRule("db-01")});
+        connect("db-01", "10.0.0.7", cpuAt(10));
+        state_.sampleValid = c.sampleValid ? 1 : 0;
+        rulesActive_ = c.active ? 1 : 0;
+        start();
+        const std::size_t sleeps = clock_.sleeps();
+        const int lookups = resolver_.lookups();
+        run(10min);
+        EXPECT_EQ(clock_.sleeps(), sleeps);
+        EXPECT_EQ(resolver_.lookups(), lookups);
+
+        const auto before = clock_.steadyNow();
+        c.change();
+        ASSERT_TRUE(clock_.waitForParked(1));  // asleep again: in the pause after its pass
+        EXPECT_EQ(resolver_.lookups(), lookups + 1);
+        EXPECT_EQ(clock_.steadyNow(), before);
+        evaluator_.stop();
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ bool FakeClock::sleepFor(std::chrono::milliseconds duration, std::stop_token sto
     std::unique_lock lock(mutex_);
     const SteadyTime deadline = steady_ + std::max(duration, std::chrono::milliseconds(0));
     auto slot = deadlines_.emplace(deadline, stop);
+    ++sleeps_;
     changed_.notify_all();
     changed_.wait(lock, stop, [&] { return steady_ >= deadline; });
     deadlines_.erase(slot);
@@ -44,6 +45,11 @@ std::size_t FakeClock::parkedLocked() const {
     return static_cast<std::size_t>(std::count_if(
         deadlines_.begin(), deadlines_.end(),
         [&](const auto& d) { return d.first > steady_ && !d.second.stop_requested(); }));
+}
+
+std::size_t FakeClock::sleeps() const {
+    std::lock_guard lock(mutex_);
+    return sleeps_;
 }
 
 std::size_t FakeClock::parked() const {

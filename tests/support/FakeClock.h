@@ -28,6 +28,8 @@ public:
     // Moves only the wall clock (a change of the system time); steady time stays.
     void setWall(WallTime wall);
 
+    // Number of sleeps begun on this clock so far, by every thread: how often they woke.
+    [[nodiscard]] std::size_t sleeps() const;
     // Number of threads asleep whose deadline lies in the future.
     [[nodiscard]] std::size_t parked() const;
     // Waits (in real time, at most `limit`) until at least `count` threads are parked.
@@ -47,6 +49,7 @@ private:
     // Each sleeper's deadline and stop: one whose stop came counts as awake even before it
     // has run again, so a test never moves time for a thread that is on its way out.
     std::multimap<SteadyTime, std::stop_token> deadlines_;
+    std::size_t sleeps_ = 0;
 };
 
 }  // namespace velkaro

@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "base/AppSettings.h"
 #include "monitor/MonitorState.h"
+#include "platform/registry/RegistryStore.h"
 #include "records/EventLog.h"
 #include "support/FakeClock.h"
+#include "support/TempDir.h"
 #include "support/WebServer.h"
 #include "web/WebsiteForm.h"
 #include "web/WebsiteUpdater.h"
+#include "web/WwwSettings.h"
 
 namespace velkaro {
 namespace {
@@ -72,13 +76,21 @@ protected:
     // A new connection's first sample, as the engine marks it.
     void connectTo(const std::string& name, const std::string& address) {
         state.setHost(name, address);
-        state.sampleValid = 1;
-        state.hostChanged = 1;
+        state.markSampleValid();
+        state.markHostChanged();
+    }
+    // Switches the update on or off as the WWW page does, through the store.
+    void switchUpdate(bool on) {
+        WwwValues values = wwwValuesOf(settings);
+        values.active = on ? 1 : 0;
+        ASSERT_TRUE(storeWwwValues(registry, settings, values));
     }
     // Lets the updater run until it sleeps on the clock again.
     void settle() { ASSERT_TRUE(clock.waitForParked(1)); }
 
     test::WebServer server;
+    test::TempDir dir;
+    RegistryStore registry{dir.path()};
     FakeClock clock;
     AppSettings settings;
     MonitorState state;
@@ -93,8 +105,7 @@ TEST_F(WebsiteUpdaterTest, NothingIsPostedBeforeTheFirstSample) {
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(recorder.events().empty());
 
-    state.sampleValid = 1;
-    clock.advance(100ms);
+    state.markSampleValid();  // posted at once, without the clock moving
     ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(recorder.waitFor(1));
     const LoggedEvent event = recorder.events().at(0);
@@ -162,12 +173,45 @@ TEST_F(WebsiteUpdaterTest, SwitchingOffStopsTheCountdownAndOnAgainPostsAtOnce) {
     updater.Start();
     ASSERT_TRUE(server.waitForRequests(1));
     settle();
-    settings.www.active = 0;
+    switchUpdate(false);
     ASSERT_TRUE(clock.runFor(10min, 1));
     EXPECT_EQ(server.requests().size(), 1U);
-    settings.www.active = 1;
-    clock.advance(100ms);
+    switchUpdate(true);  // posted at once, without the clock moving
     ASSERT_TRUE(server.waitForRequests(2));
+}
+
+// Switched off or without a sample, the updater sleeps: no post and no wake however long
+// that lasts. The change it waits for makes it post at once, before the clock moves.
+TEST_F(WebsiteUpdaterTest, WhileOffOrWithoutASampleItSleepsUntilTheChange) {
+    struct Case {
+        const char* name;
+        bool active;
+        bool sampleValid;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"switched on", false, true, [this] { switchUpdate(true); }},
+        {"first sample", true, false, [this] { state.markSampleValid(); }},
+        {"a new connection's first sample", true, false, [this] { connectTo("db2", "10.0.0.9"); }},
+    };
+    std::size_t posts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.www.active = c.active ? 1 : 0;
+        state.sampleValid = c.sampleValid ? 1 : 0;
+        updater.Start();
+        settle();
+        const std::size_t sleeps = clock.sleeps();
+        ASSERT_TRUE(clock.runFor(10min, 1));
+        EXPECT_EQ(clock.sleeps(), sleeps);
+        EXPECT_EQ(server.requests().size(), posts);
+
+        const auto before = clock.steadyNow();
+        c.change();
+        ASSERT_TRUE(server.waitForRequests(++posts));
+        EXPECT_EQ(clock.steadyNow(), before);
+        updater.stop();
+    }
 }
 
 TEST_F(WebsiteUpdaterTest, AServerThatIsDownGivesAProblemAndTheNextPostAnIntervalLater) {

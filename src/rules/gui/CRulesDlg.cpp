@@ -161,10 +161,12 @@ bool CRulesDlg::eventFilter(QObject* watched, QEvent* event) {
 void CRulesDlg::accept() {
     copy_.rulesActive = active_->isChecked() ? 1 : 0;
     copy_.recoveryNotice = recovery_->isChecked() ? 1 : 0;
-    storeRules(copy_, d_.settings, d_.store);
+    // The reload is asked for first: storing RulesActive wakes a resting evaluator at once,
+    // and its first pass must not judge the new rules by the exceed times of the old ones.
     if (copy_.rulesActive == 1 && d_.reloadRules) {
         d_.reloadRules();
     }
+    storeRules(copy_, d_.settings, d_.store);
     CMyDialog::accept();
 }
 
