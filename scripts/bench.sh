@@ -115,12 +115,25 @@ print(eval(sys.argv[1]))
 PY
 }
 
+# Median CPU seconds of `$1` runs of the command that follows. One run of a short command
+# varies by several milliseconds on a shared machine; the median of a few is steadier.
+cpu_median() {
+  local n=$1 i runs=()
+  shift
+  for ((i = 0; i < n; i++)); do runs+=("$(cpu_of "$@")"); done
+  py "${runs[@]}" <<'PY'
+import statistics, sys
+print(statistics.median(float(x) for x in sys.argv[1:]))
+PY
+}
+
 # CPU seconds of one `top` refresh: `top -b -n 2 -d 1` reads /proc three times, so one
-# refresh is what it spends beyond `top -b -n 1`, measured in the same round.
+# refresh is what it spends beyond `top -b -n 1`, measured in the same round. Each side is
+# the median of 5 runs: one run of each, subtracted, was noise as often as not.
 top_refresh() {
   local two one
-  two=$(cpu_of top -b -n 2 -d 1)
-  one=$(cpu_of top -b -n 1)
+  two=$(cpu_median 5 top -b -n 2 -d 1)
+  one=$(cpu_median 5 top -b -n 1)
   calc "max($two - $one, 1e-6)"
 }
 
@@ -172,17 +185,17 @@ row_sample() {
 }
 
 row_cli_top() {
-  echo "== the whole velkaro-cli top localhost process against one top refresh"
+  echo "== the whole velkaro-cli top localhost process against one top refresh (medians of 5 runs)"
   local ratios=() i refresh whole
   for ((i = 0; i < rounds; i++)); do
     refresh=$(top_refresh)
-    whole=$(cpu_of "$cli" top localhost)
+    whole=$(cpu_median 5 "$cli" top localhost)
     ratios+=("$(calc "$whole / $refresh")")
     echo "  round $((i + 1)): velkaro-cli top $(calc "round($whole * 1e3, 2)") ms, top refresh" \
       "$(calc "round($refresh * 1e3, 2)") ms"
   done
   echo "  ratio (min / median / max): $(spread 2 "${ratios[@]}")   goal ≤ 1.0"
-  echo "  of which start-up alone (velkaro-cli --help): $(calc "round($(cpu_of "$cli" --help) * 1e3, 2)") ms"
+  echo "  of which start-up alone (velkaro-cli --help): $(calc "round($(cpu_median 5 "$cli" --help) * 1e3, 2)") ms"
 }
 
 # System calls (strace -c -f) in the output of `strace -c`.
