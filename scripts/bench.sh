@@ -21,7 +21,7 @@ rounds=${BENCH_ROUNDS:-3}
 watch_seconds=${BENCH_WATCH_SECONDS:-60}
 scale=${BENCH_SCALE:-"100 500 1000 2000"}
 build=${BENCH_BUILD:-$root/build/bench}
-all_rows="scale watch sample cli_top syscalls floor strace_shape pcp_client settings_rules other_benches"
+all_rows="scale watch watch_busy sample cli_top syscalls floor strace_shape pcp_client settings_rules other_benches"
 rows=${BENCH_ROWS:-$all_rows}
 
 if [ -z "${BENCH_IN_NAMESPACE:-}" ]; then
@@ -169,6 +169,23 @@ row_watch() {
     ratios+=("$(calc "${pair% *} / ${pair#* }")")
   done
   echo "  ratio (min / median / max): $(spread 2 "${ratios[@]}")   goal ≤ 0.35"
+}
+
+# The same on a machine where processes start all the time: a loop starts one every 100 ms,
+# so loadavg's figures change before every sample and neither the kept listing of /proc
+# nor the schedstat times of single-threaded processes may serve (the worst case of both).
+row_watch_busy() {
+  echo "== the same, with a process started every 100 ms (every sample lists /proc and reads stat)"
+  local ratios=() i pair starter
+  bash -c 'while :; do /bin/true; sleep 0.1; done' &
+  starter=$!
+  for ((i = 0; i < rounds; i++)); do
+    pair=$(paired_cpu "$watch_seconds" "$cli watch localhost" "top -b -d 1")
+    ratios+=("$(calc "${pair% *} / ${pair#* }")")
+  done
+  kill "$starter"
+  wait "$starter" 2>/dev/null || true
+  echo "  ratio (min / median / max): $(spread 2 "${ratios[@]}")   (no goal: the worst case)"
 }
 
 row_sample() {
