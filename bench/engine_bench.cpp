@@ -2,8 +2,10 @@
 // Top 10, in CPU time of the whole process (the engine samples on its own thread while the
 // benchmark's thread only waits). The cycle's wait between its collections is skipped by a
 // clock that never sleeps, so only work is measured; cycles run back to back, as they do
-// when sampling goes on. BM_PreadEveryStat is the floor: one pread of every process's
-// already open stat file, which no sample can go below.
+// when sampling goes on. The floors: BM_PreadEveryStat, one pread of every process's
+// already open stat file, which no sample that reads stat can go below; and
+// BM_PreadEverySchedstat, the same of schedstat, what a quiet sample reads for a
+// single-threaded process instead.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -129,7 +131,7 @@ void BM_SampleCycleWithTop10(benchmark::State& st) {
     sampleCycle(st, true);
 }
 
-void BM_PreadEveryStat(benchmark::State& st) {
+void preadEvery(benchmark::State& st, const char* file) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
@@ -137,7 +139,7 @@ void BM_PreadEveryStat(benchmark::State& st) {
     }
     std::vector<int> fds;
     for (int pid : perf::procfs::listPids("/proc")) {
-        const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+        const std::string path = "/proc/" + std::to_string(pid) + "/" + file;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
         const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 1024);
@@ -152,6 +154,13 @@ void BM_PreadEveryStat(benchmark::State& st) {
     st.counters["processes"] = static_cast<double>(fds.size());
 }
 
+void BM_PreadEveryStat(benchmark::State& st) {
+    preadEvery(st, "stat");
+}
+void BM_PreadEverySchedstat(benchmark::State& st) {
+    preadEvery(st, "schedstat");
+}
+
 // The peer of the one above: the same Top 10 with the culprits of a firing read beside it.
 void BM_SampleCycleWithTop10AndCulprits(benchmark::State& st) {
     sampleCycle(st, true, true);
@@ -163,6 +172,7 @@ BENCHMARK(BM_SampleCycleWithTop10AndCulprits)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_PreadEveryStat)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PreadEverySchedstat)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace velkaro

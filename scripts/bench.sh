@@ -253,19 +253,24 @@ row_syscalls() {
 }
 
 row_floor() {
-  echo "== the floor: one pread of every open stat file, against one sample with the Top 10"
-  local ratios=() tops=() i floor n sample refresh
+  echo "== the floors: one pread of every open stat file, and of every open schedstat file (what"
+  echo "   a quiet sample reads for a single-threaded process), against one sample with the Top 10"
+  local ratios=() quiet=() tops=() i floor sched n sample refresh
   for ((i = 0; i < rounds; i++)); do
     refresh=$(top_refresh)
     read -r floor n < <(engine_figure BM_PreadEveryStat)
+    read -r sched n < <(engine_figure BM_PreadEverySchedstat)
     read -r sample n < <(engine_figure BM_SampleCycleWithTop10)
     ratios+=("$(calc "$sample / $floor")")
+    quiet+=("$(calc "$sample / $sched")")
     tops+=("$(calc "$floor / $refresh")")
-    echo "  round $((i + 1)): floor $(calc "round($floor * 1e3, 3)") ms for $n files" \
-      "($(calc "round($floor * 1e6 / max($n, 1), 2)") µs each), sample $(calc "round($sample * 1e3, 2)") ms"
+    echo "  round $((i + 1)): stat floor $(calc "round($floor * 1e3, 3)") ms for $n files" \
+      "($(calc "round($floor * 1e6 / max($n, 1), 2)") µs each), schedstat floor" \
+      "$(calc "round($sched * 1e3, 3)") ms, sample $(calc "round($sample * 1e3, 2)") ms"
   done
-  echo "  sample / floor (min / median / max): $(spread 2 "${ratios[@]}")"
-  echo "  floor / top refresh: $(spread 2 "${tops[@]}")"
+  echo "  sample / stat floor (min / median / max): $(spread 2 "${ratios[@]}")"
+  echo "  sample / schedstat floor: $(spread 2 "${quiet[@]}")"
+  echo "  stat floor / top refresh: $(spread 2 "${tops[@]}")"
 }
 
 # What one sleeping process costs in one steady-state sample of watch: every call that
