@@ -177,10 +177,11 @@ TEST(PcpConfigFile, GivesWhatLibpcpGivesSoThatItsOwnPassWritesNothing) {
     }
 }
 
-// libpcp treats its file as essential on first use and ends the program without it. A
-// program started with PCP_CONF naming a missing file still reaches this machine's pmcd, as
-// it did when libpcp was loaded at start. In a fresh process, since libpcp reads its file
-// once a process and the first PcpSource sets the environment once.
+// libpcp treats its file as essential on first use and ends the program with exit(1)
+// without it. A program started with PCP_CONF naming a missing file lives on through its
+// first connection, as it did when libpcp was loaded at start: it reaches this machine's
+// pmcd (0), or, where none runs, is told so (2). In a fresh process, since libpcp reads its
+// file once a process and the first PcpSource sets the environment once.
 TEST(PcpConfigFileDeathTest, WithoutTheFileAPcpHostIsStillReached) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const test::TempDir dir;
@@ -191,7 +192,10 @@ TEST(PcpConfigFileDeathTest, WithoutTheFileAPcpHostIsStillReached) {
             // _exit: the host's call thread is still there, and the exit code is all we ask.
             ::_exit(source.connectMachine("127.0.0.1") == kSuccess ? 0 : 2);
         },
-        ::testing::ExitedWithCode(0), "");
+        [](int status) {
+            return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
+        },
+        "");
 }
 
 }  // namespace

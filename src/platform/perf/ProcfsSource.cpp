@@ -20,10 +20,10 @@ using instance_names::kTotal;
 
 namespace procfs {
 
-// What one collection has read so far, so that several counters share one read of a file.
 // Stat lines an enumeration read, by pid.
 using EarlyStats = std::unordered_map<int, EarlyStat>;
 
+// What one collection has read so far, so that several counters share one read of a file.
 struct CollectionCache {
     // With `early`, the listing and the stat lines an enumeration read a moment ago serve
     // this collection: each stat line keeps the time it was read at.
@@ -133,7 +133,10 @@ struct CollectionCache {
                      std::uint64_t& ns) {
         const std::vector<int>& listed = allPids();
         const auto at = std::lower_bound(listed.begin(), listed.end(), pid);
-        if (at == listed.end() || *at != pid) return stat(pid).has_value();  // gone
+        if (at == listed.end() || *at != pid) {
+            statFiles.forget(pid);  // gone
+            return false;
+        }
         const std::size_t i = place(at - listed.begin());
         if (!cpuNs[i]) {
             const std::optional<ProcessListing::Sign>& sign = listing.sign();
@@ -144,7 +147,10 @@ struct CollectionCache {
                 cpuNs[i] =
                     static_cast<std::uint64_t>(static_cast<std::int64_t>(*runtime) + *offset);
             } else if (const std::optional<PidStat>& st = stat(pid)) {
-                const std::uint64_t group = (st->utime + st->stime) * 1000000000 / ticks;
+                // In two steps, so that years of processor time do not overflow.
+                const std::uint64_t spent = st->utime + st->stime;
+                const std::uint64_t group =
+                    spent / ticks * 1000000000 + spent % ticks * 1000000000 / ticks;
                 const std::optional<std::uint64_t> first =
                     processorTimes.wantsRuntime(pid, st->startTime, st->threads)
                         ? statFiles.readRuntime(pid)
