@@ -9,11 +9,6 @@ namespace velkaro::fleet {
 
 using std::chrono::milliseconds;
 
-namespace {
-// A worker with nothing queued looks once an hour all the same; a host put back wakes it.
-constexpr milliseconds kRest = std::chrono::hours(1);
-}  // namespace
-
 FleetRun::FleetRun(const FleetWatcher::Deps& d, const SubscriberList& subscribers,
                    const std::vector<FleetListing>& listing, std::size_t workers)
     : rules_(d.rules, d.resolver),
@@ -69,7 +64,7 @@ void FleetRun::work(std::stop_token stop) {
         // Before the look: a host put back at the head of the queue meanwhile ends the sleep.
         WakeWait waitForHead(stop, {&newHead_});
         std::optional<Due> taken;
-        milliseconds wait = kRest;
+        milliseconds wait = kRestLimit;  // nothing queued: a host put back wakes it sooner
         {
             std::lock_guard lock(queueMutex_);
             if (!queue_.empty()) {

@@ -15,8 +15,6 @@ namespace velkaro {
 namespace {
 
 using std::chrono::milliseconds;
-// A resting thread looks once an hour all the same; a switch-on wakes it sooner.
-constexpr milliseconds kRest = std::chrono::hours(1);
 constexpr milliseconds kSecond{1000};
 
 }  // namespace
@@ -95,14 +93,8 @@ bool HostRoundRobin::visit(std::size_t i, std::stop_token stop) {
 
 void HostRoundRobin::run(std::stop_token stop) {
     while (!stop.stop_requested()) {
-        for (;;) {
-            WakeWait wait(stop, {d_.settingsChanged});  // before the look: a switch-on wakes it
-            if (active()) {
-                break;
-            }
-            if (!wait.sleep(d_.clock, kRest)) {
-                return;
-            }
+        if (!sleepUntil(d_.clock, stop, {d_.settingsChanged}, [this] { return active(); })) {
+            return;
         }
         bool switchedOff = false;
         while (!switchedOff) {

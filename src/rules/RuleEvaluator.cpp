@@ -18,8 +18,6 @@ namespace velkaro {
 namespace {
 
 using std::chrono::milliseconds;
-// A resting thread looks once an hour all the same; whatever it waits for wakes it sooner.
-constexpr milliseconds kRest = std::chrono::hours(1);
 constexpr milliseconds kSecond{1000};
 constexpr int kPauseSeconds = 5;
 
@@ -143,28 +141,13 @@ void RuleEvaluator::run(std::stop_token stop) {
 
 // Sleeps while RulesActive is 0; false on a stop.
 bool RuleEvaluator::restWhileOff(const std::stop_token& stop) {
-    for (;;) {
-        WakeWait wait(stop, {d_.settingsChanged});  // before the look: a switch-on wakes it
-        if (active()) {
-            return true;
-        }
-        if (!wait.sleep(d_.clock, kRest)) {
-            return false;
-        }
-    }
+    return sleepUntil(d_.clock, stop, {d_.settingsChanged}, [this] { return active(); });
 }
 
 // Sleeps until a sample is valid or the rules are switched off; false on a stop.
 bool RuleEvaluator::waitForSample(const std::stop_token& stop) {
-    for (;;) {
-        WakeWait wait(stop, {&d_.state.changed, d_.settingsChanged});
-        if (d_.state.sampleValid.load() == 1 || !active()) {
-            return true;
-        }
-        if (!wait.sleep(d_.clock, kRest)) {
-            return false;
-        }
-    }
+    return sleepUntil(d_.clock, stop, {&d_.state.changed, d_.settingsChanged},
+                      [this] { return d_.state.sampleValid.load() == 1 || !active(); });
 }
 
 void RuleEvaluator::pass() {

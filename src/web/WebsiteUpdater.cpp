@@ -12,8 +12,6 @@
 namespace velkaro {
 namespace {
 
-// A resting thread looks once an hour all the same; whatever it waits for wakes it sooner.
-constexpr std::chrono::milliseconds kRest = std::chrono::hours(1);
 constexpr std::chrono::seconds kStep{1};
 
 }  // namespace
@@ -64,33 +62,16 @@ void WebsiteUpdater::run(std::stop_token stop) {
 
 // Sleeps while Active is 0; false on a stop.
 bool WebsiteUpdater::restWhileOff(const std::stop_token& stop) {
-    for (;;) {
-        // Made before the look, so that a switch-on between the look and the sleep wakes it.
-        WakeWait wait(stop, {&d_.settings.changed});
-        if (active()) {
-            return true;
-        }
-        if (!wait.sleep(d_.clock, kRest)) {
-            return false;
-        }
-    }
+    return sleepUntil(d_.clock, stop, {&d_.settings.changed}, [this] { return active(); });
 }
 
 // Waits for a sample; `gone` when the update was switched off meanwhile. False on a stop.
 bool WebsiteUpdater::waitForSample(const std::stop_token& stop, bool& gone) {
-    for (;;) {
-        WakeWait wait(stop, {&d_.state.changed, &d_.settings.changed});
-        if (d_.state.sampleValid.load() == 1) {
-            return true;
-        }
-        if (!active()) {
-            gone = true;
-            return true;
-        }
-        if (!wait.sleep(d_.clock, kRest)) {
-            return false;
-        }
-    }
+    return sleepUntil(d_.clock, stop, {&d_.state.changed, &d_.settings.changed}, [&] {
+        if (d_.state.sampleValid.load() == 1) return true;
+        gone = !active();
+        return gone;
+    });
 }
 
 // The interval in steps of a second, left early when the update is switched off or a new

@@ -106,13 +106,9 @@ struct CollectionCache {
     // still reads (a captured tree); listing first also closes the files of ended ones.
     const std::optional<PidStat>& stat(int pid) {
         static const std::optional<PidStat> kGone;
-        const std::vector<int>& listed = allPids();
-        const auto at = std::lower_bound(listed.begin(), listed.end(), pid);
-        if (at == listed.end() || *at != pid) {
-            statFiles.forget(pid);
-            return kGone;
-        }
-        const std::size_t i = place(at - listed.begin());
+        const std::optional<std::size_t> at = placeOf(pid);
+        if (!at) return kGone;
+        const std::size_t i = *at;
         if (!statRead[i]) {
             statRead[i] = true;
             const auto early =
@@ -131,13 +127,9 @@ struct CollectionCache {
     // answers for it (ProcessorTimes), else from its stat line.
     bool processorNs(int pid, std::optional<std::uint64_t> startTime, std::uint64_t ticks,
                      std::uint64_t& ns) {
-        const std::vector<int>& listed = allPids();
-        const auto at = std::lower_bound(listed.begin(), listed.end(), pid);
-        if (at == listed.end() || *at != pid) {
-            statFiles.forget(pid);  // gone
-            return false;
-        }
-        const std::size_t i = place(at - listed.begin());
+        const std::optional<std::size_t> at = placeOf(pid);
+        if (!at) return false;
+        const std::size_t i = *at;
         if (!cpuNs[i]) {
             const std::optional<ProcessListing::Sign>& sign = listing.sign();
             const std::optional<std::int64_t> offset = processorTimes.offset(pid, startTime, sign);
@@ -166,20 +158,27 @@ struct CollectionCache {
         ns = *cpuNs[i];
         return true;
     }
-    // When the stat line of `pid` was read (by `stat`, called first).
-    std::uint64_t statTime(int pid) const {
-        const auto at = std::lower_bound(pids.begin(), pids.end(), pid);
-        const auto i = static_cast<std::size_t>(at - pids.begin());
-        return i < statRead.size() && statRead[i] ? statNs[i] : nowNs;
+    // When the stat line of `pid` was read (by `stat`, called first); now if it was not.
+    std::uint64_t statTime(int pid) {
+        const std::optional<std::size_t> at = placeOf(pid);
+        return at && statRead[*at] ? statNs[*at] : nowNs;
     }
-    std::size_t place(std::ptrdiff_t at) {
-        if (stats.size() != pids.size()) {
-            stats.resize(pids.size());
-            statRead.resize(pids.size());
-            statNs.resize(pids.size());
-            cpuNs.resize(pids.size());
+    // The place of `pid` in this collection's listing, with the per-pid figures sized to
+    // it; nothing for a pid not listed, whose kept files are closed.
+    std::optional<std::size_t> placeOf(int pid) {
+        const std::vector<int>& listed = allPids();
+        const auto at = std::lower_bound(listed.begin(), listed.end(), pid);
+        if (at == listed.end() || *at != pid) {
+            statFiles.forget(pid);
+            return std::nullopt;
         }
-        return static_cast<std::size_t>(at);
+        if (stats.size() != listed.size()) {
+            stats.resize(listed.size());
+            statRead.resize(listed.size());
+            statNs.resize(listed.size());
+            cpuNs.resize(listed.size());
+        }
+        return static_cast<std::size_t>(at - listed.begin());
     }
     const std::optional<PidMemory>& memory(int pid) {
         auto it = memories.find(pid);
@@ -373,7 +372,7 @@ void ProcfsSource::refreshProcessNames() {
     listingTaken_ = true;
     listingAt_ = clock_.steadyNow().time_since_epoch();
     earlyStats_.clear();
-    if (namesBuilt_ && !namesStale_ && namesGeneration_ == listing_.generation()) return;
+    if (!namesStale_ && namesGeneration_ == listing_.generation()) return;
     const auto nowNs = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(listingAt_).count());
     std::vector<std::string> commands;
@@ -401,7 +400,6 @@ void ProcfsSource::refreshProcessNames() {
     for (std::size_t i = 0; i < names.size(); ++i) processByName_[names[i]] = refs[i];
     // `refs` follows the listing, so the names are already in pid order.
     processInstances_ = std::move(names);
-    namesBuilt_ = true;
     namesStale_ = false;
     namesGeneration_ = listing_.generation();
 }

@@ -103,8 +103,7 @@ private:
     // Instance names of the processes in pid order, built again only when the listing or a
     // process's command changed.
     std::vector<std::string> processInstances_;
-    bool namesBuilt_ = false;
-    bool namesStale_ = false;
+    bool namesStale_ = true;  // until first built
     std::uint64_t namesGeneration_ = 0;
     // The processes of /proc. The listing and the stat lines of the last process
     // enumeration serve the next collection if it follows within kListingReuse.

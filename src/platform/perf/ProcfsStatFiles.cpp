@@ -131,12 +131,13 @@ int ProcfsStatFiles::keepable(int fd) {
     return moved;
 }
 
+int ProcfsStatFiles::openOf(int pid, const char* file) const {
+    const std::string path = proc_ + '/' + std::to_string(pid) + '/' + file;
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 std::optional<PidStat> ProcfsStatFiles::readFresh(int pid) {
-    std::string path = proc_;
-    path += '/';
-    path += std::to_string(pid);
-    path += "/stat";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openOf(pid, "stat");
     if (fd < 0) return std::nullopt;
     std::string text;
     const bool read = readInto(fd, text);
@@ -173,8 +174,7 @@ std::optional<std::uint64_t> ProcfsStatFiles::readRuntime(int pid) {
     Kept& kept = it->second;
     if (kept.runtimeFd == kNoRuntime) return std::nullopt;
     if (kept.runtimeFd < 0) {
-        const std::string path = proc_ + '/' + std::to_string(pid) + "/schedstat";
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = openOf(pid, "schedstat");
         // No schedstat (a kernel without it), or no descriptor to spare: stat it stays.
         kept.runtimeFd = fd < 0 ? kNoRuntime : keepable(fd);
         if (kept.runtimeFd < 0) {

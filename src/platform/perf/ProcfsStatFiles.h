@@ -75,6 +75,8 @@ private:
     };
     static constexpr int kNoRuntime = -2;  // schedstat cannot be kept for this pid
     std::optional<PidStat> readFresh(int pid);
+    // Opens /proc/PID/`file` for reading; -1 when it cannot.
+    [[nodiscard]] int openOf(int pid, const char* file) const;
     bool readInto(int fd, std::string& text);
     int keepable(int fd);
     // Moves a kept descriptor above 1023 once PCP wants the numbers below.
