@@ -32,4 +32,16 @@ perf::Status CounterPaths::addCounter(perf::QueryHandle query, const std::string
     return source_.addCounter(query, path, handle);
 }
 
+CounterPaths::ForInstances::ForInstances(CounterPaths& paths, const std::string& machine,
+                                         std::uint32_t object, std::uint32_t counter)
+    : source_(paths.source_),
+      head_(fmt::format("\\\\{}\\{}(", machine, paths.counterName(machine, object))),
+      tail_(fmt::format(")\\{}", paths.counterName(machine, counter))) {}
+
+perf::Status CounterPaths::ForInstances::add(perf::QueryHandle query, const std::string& instance,
+                                             perf::CounterHandle& handle) {
+    path_.assign(head_).append(instance).append(tail_);
+    return source_.addCounter(query, path_, handle);
+}
+
 }  // namespace velkaro

@@ -27,6 +27,28 @@ public:
                             const std::optional<std::string>& instance,
                             perf::CounterHandle& handle);
 
+    // One counter of an object for many of its instances (the Top 10 adds one per
+    // process): the names are looked up once, and each path is the instance between the
+    // same two parts.
+    class ForInstances {
+    public:
+        ForInstances(CounterPaths& paths, const std::string& machine, std::uint32_t object,
+                     std::uint32_t counter);
+        // Adds the counter for `instance` to `query`, as `addCounter` would.
+        perf::Status add(perf::QueryHandle query, const std::string& instance,
+                         perf::CounterHandle& handle);
+
+    private:
+        perf::Source& source_;
+        std::string head_;  // "\\machine\object("
+        std::string tail_;  // ")\counter"
+        std::string path_;
+    };
+    ForInstances forInstances(const std::string& machine, std::uint32_t object,
+                              std::uint32_t counter) {
+        return ForInstances(*this, machine, object, counter);
+    }
+
 private:
     perf::Source& source_;
 };

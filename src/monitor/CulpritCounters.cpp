@@ -11,11 +11,16 @@ bool CulpritCounters::add(perf::QueryHandle query, const std::string& machine,
                           const std::vector<std::string>& processes,
                           const std::vector<CulpritMetric>& metrics) {
     release();
+    std::vector<CounterPaths::ForInstances> paths;
+    paths.reserve(metrics.size());
+    for (CulpritMetric metric : metrics) {
+        paths.push_back(paths_.forInstances(machine, perf::index::Process, counterIndexOf(metric)));
+    }
     for (std::size_t p = 0; p < processes.size(); ++p) {
-        for (CulpritMetric metric : metrics) {
+        for (std::size_t m = 0; m < metrics.size(); ++m) {
+            const CulpritMetric metric = metrics[m];
             perf::CounterHandle handle = 0;
-            if (paths_.addCounter(query, machine, perf::index::Process, counterIndexOf(metric),
-                                  processes[p], handle) != perf::kSuccess) {
+            if (paths[m].add(query, processes[p], handle) != perf::kSuccess) {
                 release();
                 return false;
             }

@@ -232,13 +232,13 @@ bool Sampler::setUpTop10(TopProcessList& list, const std::string& indexText) {
     if (!listProcesses(names)) {
         return false;
     }
-    const std::string machine = d_.state.hostAddress();
     const std::uint32_t counter = Top10Metric{indexText}.index();
+    CounterPaths::ForInstances paths =
+        d_.paths.forInstances(d_.state.hostAddress(), ix::Process, counter);
     const perf::QueryHandle query = d_.counters.query();
     for (std::string& name : names) {
         perf::CounterHandle handle = 0;
-        const Status added =
-            d_.paths.addCounter(query, machine, ix::Process, counter, name, handle);
+        const Status added = paths.add(query, name, handle);
         if (added != perf::kSuccess) {
             releaseTop10(list);
             list = TopProcessList{};
@@ -264,8 +264,9 @@ bool Sampler::refreshTop10(TopProcessList& list) {
     for (std::size_t i = 0; i < list.count(); ++i) {
         held.emplace(std::move(list.names[i]), list.handles[i]);
     }
-    const std::string machine = d_.state.hostAddress();
     const std::uint32_t counter = Top10Metric{list.counterIndexText}.index();
+    CounterPaths::ForInstances paths =
+        d_.paths.forInstances(d_.state.hostAddress(), ix::Process, counter);
     const perf::QueryHandle query = d_.counters.query();
     TopProcessList fresh;
     fresh.counterIndexText = list.counterIndexText;
@@ -278,7 +279,7 @@ bool Sampler::refreshTop10(TopProcessList& list) {
             handle = it->second;
             held.erase(it);
         } else {
-            failed = d_.paths.addCounter(query, machine, ix::Process, counter, name, handle);
+            failed = paths.add(query, name, handle);
             if (failed != perf::kSuccess) {
                 break;
             }

@@ -41,9 +41,14 @@ bool nameIs(std::string_view name, std::uint32_t i) {
 
 }  // namespace
 
+// Each name is looked up once, then the table is matched by index: the Top 10 adds a
+// counter per process, and comparing every kind's names by text showed in that.
 const CounterKind* findCounterKind(std::string_view object, std::string_view counter) {
+    const std::optional<std::uint32_t> o = indexOfEnglishName(object);
+    const std::optional<std::uint32_t> c = o ? indexOfEnglishName(counter) : std::nullopt;
+    if (!c) return nullptr;
     for (const CounterKind& k : kKinds) {
-        if (nameIs(object, k.object) && nameIs(counter, k.counter)) return &k;
+        if (k.object == *o && k.counter == *c) return &k;
     }
     return nullptr;
 }

@@ -24,14 +24,14 @@ std::string CounterPath::text() const {
     return out;
 }
 
-std::optional<CounterPath> parseCounterPath(std::string_view path) {
-    CounterPath p;
+std::optional<CounterPathView> splitCounterPath(std::string_view path) {
+    CounterPathView p;
     std::string_view rest = path;
     if (rest.starts_with("\\\\")) {
         rest.remove_prefix(2);
         const std::size_t slash = rest.find('\\');
         if (slash == std::string_view::npos) return std::nullopt;
-        p.machine = std::string(rest.substr(0, slash));
+        p.machine = rest.substr(0, slash);
         rest.remove_prefix(slash);
     }
     if (!rest.starts_with('\\')) return std::nullopt;
@@ -39,19 +39,26 @@ std::optional<CounterPath> parseCounterPath(std::string_view path) {
 
     const std::size_t objectEnd = rest.find_first_of("(\\");
     if (objectEnd == std::string_view::npos || objectEnd == 0) return std::nullopt;
-    p.object = std::string(rest.substr(0, objectEnd));
+    p.object = rest.substr(0, objectEnd);
     if (rest[objectEnd] == '(') {
         const std::size_t close = rest.rfind(")\\");
         if (close == std::string_view::npos || close < objectEnd) return std::nullopt;
         p.hasInstance = true;
-        p.instance = std::string(rest.substr(objectEnd + 1, close - objectEnd - 1));
+        p.instance = rest.substr(objectEnd + 1, close - objectEnd - 1);
         rest.remove_prefix(close + 2);
     } else {
         rest.remove_prefix(objectEnd + 1);
     }
     if (rest.empty()) return std::nullopt;
-    p.counter = std::string(rest);
+    p.counter = rest;
     return p;
+}
+
+std::optional<CounterPath> parseCounterPath(std::string_view path) {
+    const std::optional<CounterPathView> v = splitCounterPath(path);
+    if (!v) return std::nullopt;
+    return CounterPath{std::string(v->machine), std::string(v->object), std::string(v->instance),
+                       v->hasInstance, std::string(v->counter)};
 }
 
 }  // namespace velkaro::perf

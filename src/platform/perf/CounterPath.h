@@ -22,6 +22,18 @@ struct CounterPath {
     friend bool operator==(const CounterPath&, const CounterPath&) = default;
 };
 
+// The same parts as views into the path text, for callers that only look.
+struct CounterPathView {
+    std::string_view machine;
+    std::string_view object;
+    std::string_view instance;
+    bool hasInstance = false;
+    std::string_view counter;
+};
+
+// Takes a path apart without copying; nothing where `parseCounterPath` gives nothing.
+std::optional<CounterPathView> splitCounterPath(std::string_view path);
+
 // Parses a path. Instance names may hold parentheses and backslashes ("lo (Loopback)",
 // "(sd-pam)"): the instance runs from the first '(' after the object name to the last ")\".
 // Nothing for a path without an object or counter name.

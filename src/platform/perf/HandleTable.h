@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -89,7 +90,8 @@ private:
     }
 
     std::map<QueryHandle, QueryEntry> queries_;
-    std::map<CounterHandle, CounterEntry> counters_;
+    // Looked up once per counter and collection: hashed, not a tree walk.
+    std::unordered_map<CounterHandle, CounterEntry> counters_;
     std::uint64_t nextHandle_ = 1;
 };
 

@@ -277,14 +277,16 @@ std::vector<int> listPids(const fs::path& proc) {
     return out;
 }
 
+// Read twice per process and collection, so it walks the line once: the name runs to the
+// last ')' (a name may hold one), and every field after it is skipped or read in place.
 std::optional<PidStat> parsePidStat(std::string_view text) {
-    const std::size_t open = text.find('(');
-    const std::size_t close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) {
-        return std::nullopt;
-    }
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const auto* open = static_cast<const char*>(std::memchr(begin, '(', text.size()));
+    const auto* close = static_cast<const char*>(::memrchr(begin, ')', text.size()));
+    if (open == nullptr || close == nullptr || close < open) return std::nullopt;
     PidStat s;
-    s.comm = std::string(text.substr(open + 1, close - open - 1));
+    s.comm.assign(open + 1, close);
     // Fields after the name, counted from 3 (state) as in proc(5); the last one wanted is
     // 24 (rss).
     std::uint64_t* wanted[25] = {};
@@ -295,16 +297,16 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     wanted[20] = &s.threads;
     wanted[22] = &s.startTime;
     wanted[24] = &s.rssPages;
-    std::size_t i = close + 1;
+    const char* p = close + 1;
     for (std::size_t field = 3; field <= 24; ++field) {
-        while (i < text.size() && text[i] == ' ') ++i;
-        std::size_t j = i;
-        while (j < text.size() && text[j] != ' ' && text[j] != '\n') ++j;
-        if (j == i) return std::nullopt;
-        if (wanted[field] != nullptr && !toU64(text.substr(i, j - i), *wanted[field])) {
-            return std::nullopt;
+        while (p < end && *p == ' ') ++p;
+        const char* const start = p;
+        while (p < end && *p != ' ' && *p != '\n') ++p;
+        if (p == start) return std::nullopt;
+        if (wanted[field] != nullptr) {
+            const auto r = std::from_chars(start, p, *wanted[field]);
+            if (r.ec != std::errc() || r.ptr != p) return std::nullopt;
         }
-        i = j;
     }
     return s;
 }

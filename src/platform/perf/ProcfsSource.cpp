@@ -424,7 +424,7 @@ Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
                                 CounterHandle& counter) {
     std::lock_guard g(lock_);
     if (handles_.findQuery(query) == nullptr) return PDH_INVALID_HANDLE;
-    const std::optional<CounterPath> p = parseCounterPath(path);
+    const std::optional<CounterPathView> p = splitCounterPath(path);
     if (!p) return PDH_CSTATUS_BAD_COUNTERNAME;
     const CounterKind* kind = findCounterKind(p->object, p->counter);
     if (kind == nullptr) return PDH_CSTATUS_NO_COUNTER;
@@ -439,10 +439,10 @@ Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
     c.hasInstance = p->hasInstance;
     if (kind->object == index::Process && p->hasInstance && p->instance != kTotal) {
         // Bound to the process that holds the name now, so a rate never mixes two processes.
-        auto it = processByName_.find(p->instance);
+        auto it = processByName_.find(c.instance);
         if (it == processByName_.end()) {
             refreshProcessNames();
-            it = processByName_.find(p->instance);
+            it = processByName_.find(c.instance);
         }
         if (it != processByName_.end()) c.process = it->second;
     }

@@ -119,9 +119,9 @@ Status SourceRouter::closeQuery(QueryHandle query) {
 
 Status SourceRouter::addCounter(QueryHandle query, const std::string& path,
                                 CounterHandle& counter) {
-    const std::optional<CounterPath> parsed = parseCounterPath(path);
+    const std::optional<CounterPathView> parsed = splitCounterPath(path);
     if (!parsed) return PDH_CSTATUS_BAD_COUNTERNAME;
-    Source* source = route(parsed->machine).source;
+    Source* source = route(std::string(parsed->machine)).source;
     QueryHandle backendQuery = 0;
     {
         std::lock_guard g(lock_);
