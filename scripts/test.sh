@@ -42,6 +42,25 @@ else
 fi
 
 if [ "${VELKARO_QUICK:-0}" != 1 ]; then
+  # The sanitizer builds link the shared C++ runtime; the shipped velkaro-cli has it built in
+  # (VELKARO_STATIC_CXX_RUNTIME), so that build is checked here: it must need no libstdc++.so
+  # and answer a real command.
+  step "release build: velkaro-cli with the runtime built in"
+  if build release --target velkaro-cli; then
+    cli=build/release/src/velkaro-cli
+    smoke=$(mktemp -d)
+    if ldd "$cli" | grep -Eq 'libstdc\+\+|libfmt'; then
+      echo "velkaro-cli still needs a shared C++ runtime:"; ldd "$cli"
+      failures+=("release velkaro-cli links")
+    elif ! VELKARO_CONFIG_DIR=$smoke "$cli" top localhost --format json |
+         python3 -c 'import json, sys; d = json.load(sys.stdin); assert d["processes"], d'; then
+      failures+=("release velkaro-cli top")
+    fi
+    rm -rf "$smoke"
+  else
+    failures+=("release build")
+  fi
+
   step "tsan build (no GUI): engine tests"
   if build tsan; then
     (cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
