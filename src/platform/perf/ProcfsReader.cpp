@@ -127,24 +127,42 @@ std::optional<CpuStat> readCpuStat(const fs::path& proc) {
 
 namespace {
 
-std::map<std::string, std::uint64_t> parseKeyValues(const std::string& text) {
+// The first two words of a line, blank-separated, without building a list of them.
+std::pair<std::string_view, std::string_view> firstTwoWords(std::string_view line) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::string_view found[2];
+    std::size_t i = 0;
+    for (std::string_view& word : found) {
+        while (i < line.size() && blank(line[i])) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !blank(line[i])) ++i;
+        word = line.substr(start, i - start);
+    }
+    return {found[0], found[1]};
+}
+
+std::map<std::string, std::uint64_t> parseKeyValues(
+    const std::string& text, std::initializer_list<std::string_view> wanted = {}) {
     std::map<std::string, std::uint64_t> out;
     forEachLine(text, [&](std::string_view line) {
-        std::vector<std::string_view> w = words(line);
-        if (w.size() < 2) return;
-        std::string_view key = w[0];
+        auto [key, value] = firstTwoWords(line);
+        if (value.empty()) return;
         if (key.ends_with(':')) key.remove_suffix(1);
+        if (wanted.size() != 0 && std::find(wanted.begin(), wanted.end(), key) == wanted.end()) {
+            return;
+        }
         std::uint64_t v = 0;
-        if (toU64(w[1], v)) out[std::string(key)] = v;
+        if (toU64(value, v)) out[std::string(key)] = v;
     });
     return out;
 }
 
 }  // namespace
 
-std::map<std::string, std::uint64_t> readKeyValues(const fs::path& file) {
+std::map<std::string, std::uint64_t> readKeyValues(const fs::path& file,
+                                                   std::initializer_list<std::string_view> wanted) {
     const std::optional<std::string> text = readSmallFile(file);
-    return text ? parseKeyValues(*text) : std::map<std::string, std::uint64_t>{};
+    return text ? parseKeyValues(*text, wanted) : std::map<std::string, std::uint64_t>{};
 }
 
 std::optional<double> readUptime(const fs::path& proc) {
@@ -334,7 +352,8 @@ std::optional<PidStat> readPidStat(const fs::path& proc, int pid) {
 std::optional<PidMemory> readPidMemory(const fs::path& proc, int pid) {
     const std::optional<std::string> text = readPidFile(proc, pid, "status");
     if (!text) return std::nullopt;
-    const std::map<std::string, std::uint64_t> kv = parseKeyValues(*text);
+    const std::map<std::string, std::uint64_t> kv =
+        parseKeyValues(*text, {"VmRSS", "VmHWM", "VmSwap"});
     PidMemory m;
     auto get = [&](const char* key) {
         auto it = kv.find(key);
@@ -350,7 +369,7 @@ std::optional<PidMemory> readPidMemory(const fs::path& proc, int pid) {
 std::optional<PidIo> readPidIo(const fs::path& proc, int pid) {
     const std::optional<std::string> text = readPidFile(proc, pid, "io");
     if (!text) return std::nullopt;
-    const std::map<std::string, std::uint64_t> kv = parseKeyValues(*text);
+    const std::map<std::string, std::uint64_t> kv = parseKeyValues(*text, {"rchar", "wchar"});
     auto r = kv.find("rchar");
     auto w = kv.find("wchar");
     if (r == kv.end() || w == kv.end()) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,8 +26,10 @@ struct CpuStat {
 std::optional<CpuStat> readCpuStat(const std::filesystem::path& proc);
 
 // "Key: value kB" lines of /proc/meminfo (values in kB as written) and "key value" lines
-// of /proc/vmstat.
-std::map<std::string, std::uint64_t> readKeyValues(const std::filesystem::path& file);
+// of /proc/vmstat; with `wanted`, only those keys (vmstat has some two hundred lines, and a
+// collection asks for two of them).
+std::map<std::string, std::uint64_t> readKeyValues(
+    const std::filesystem::path& file, std::initializer_list<std::string_view> wanted = {});
 
 std::optional<double> readUptime(const std::filesystem::path& proc);
 // The figures of /proc/loadavg after the load averages.

@@ -72,11 +72,18 @@ struct CollectionCache {
         return cpu;
     }
     const std::map<std::string, std::uint64_t>& mem() {
-        if (!meminfoRead) meminfo = readKeyValues(proc / "meminfo"), meminfoRead = true;
+        if (!meminfoRead) {
+            meminfo = readKeyValues(proc / "meminfo", {"MemTotal", "MemAvailable", "Committed_AS",
+                                                       "SwapTotal", "SwapFree"});
+            meminfoRead = true;
+        }
         return meminfo;
     }
     const std::map<std::string, std::uint64_t>& vm() {
-        if (!vmstatRead) vmstat = readKeyValues(proc / "vmstat"), vmstatRead = true;
+        if (!vmstatRead) {
+            vmstat = readKeyValues(proc / "vmstat", {"pgmajfault", "pswpout"});
+            vmstatRead = true;
+        }
         return vmstat;
     }
     void readDisks() {
