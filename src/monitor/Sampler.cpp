@@ -37,17 +37,8 @@ bool isSkippedProcess(const std::string& name) {
 }
 
 // By value, descending, equal values in the exchange order (names go with their values).
-void sortByValue(TopProcessList& list) {
-    const std::vector<std::size_t> order = exchangeOrder(list.values);
-    std::vector<std::string> names(order.size());
-    std::vector<std::int64_t> values(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        names[k] = std::move(list.names[order[k]]);
-        values[k] = list.values[order[k]];
-    }
-    list.names = std::move(names);
-    list.values = std::move(values);
-}
+// Only the first ten rows are shown, so only their names are copied.
+constexpr std::size_t kShownRows = 10;
 
 }  // namespace
 
@@ -305,19 +296,23 @@ void Sampler::releaseTop10(TopProcessList& list) {
     list = TopProcessList{};
 }
 
-// The values of the kept counters, scaled and sorted for showing; the counters stay.
+// The values of the kept counters, scaled and sorted; the first ten, with their names, are
+// the rows shown. The counters stay.
 TopProcessList Sampler::readTop10(const TopProcessList& list) {
-    TopProcessList shown;
-    shown.counterIndexText = list.counterIndexText;
-    shown.names = list.names;
-    shown.values.resize(list.count());
+    std::vector<std::int64_t> values(list.count());
     const bool scaled = Top10Metric{list.counterIndexText}.dividedBy1024();
     for (std::size_t i = 0; i < list.count(); ++i) {
         // A process that ended between enumeration and collection counts as 0.
         const std::int64_t v = readOrZero(list.handles[i]);
-        shown.values[i] = scaled ? v / 1024 : v;
+        values[i] = scaled ? v / 1024 : v;
     }
-    sortByValue(shown);
+    const std::vector<std::size_t> order = exchangeOrder(values);
+    TopProcessList shown;
+    shown.counterIndexText = list.counterIndexText;
+    for (std::size_t k = 0; k < order.size() && k < kShownRows; ++k) {
+        shown.names.push_back(list.names[order[k]]);
+        shown.values.push_back(values[order[k]]);
+    }
     return shown;
 }
 
@@ -361,7 +356,7 @@ void Sampler::presentSample(bool withTop10, const TopProcessList& list) {
     p.withTop10 = withTop10;
     std::vector<std::pair<std::string, std::int64_t>> top;
     if (withTop10) {
-        for (std::size_t i = 0; i < list.count() && i < 10; ++i) {
+        for (std::size_t i = 0; i < list.count() && i < kShownRows; ++i) {
             p.top10Names.push_back(list.names[i]);
             p.top10Values.push_back(shownNumber(list.values[i]));
             top.emplace_back(list.names[i], list.values[i]);

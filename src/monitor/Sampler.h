@@ -87,6 +87,7 @@ private:
     bool setUpTop10(TopProcessList& list, const std::string& indexText);
     bool refreshTop10(TopProcessList& list);
     void releaseTop10(TopProcessList& list);
+    // The ten rows to show, heaviest first.
     [[nodiscard]] TopProcessList readTop10(const TopProcessList& list);
     bool readValues(const CounterSet& counters, ProcessReadings readings);
     std::int64_t readOrZero(perf::CounterHandle handle);

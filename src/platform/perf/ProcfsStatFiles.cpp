@@ -101,14 +101,14 @@ int ProcfsStatFiles::lowestDescriptor() const {
 }
 
 // One pread from the start into a buffer that fits the line; a read that fills the buffer
-// may have been cut, so it is repeated with a larger one (the buffer keeps its size).
-bool ProcfsStatFiles::readInto(int fd, std::string& text) {
+// may have been cut, so it is repeated with a larger one (the buffer keeps its size). The
+// line stays in the buffer, valid until the next read.
+std::optional<std::string_view> ProcfsStatFiles::readLine(int fd) {
     for (;;) {
         const ssize_t n = ::pread(fd, buffer_.data(), buffer_.size(), 0);
-        if (n <= 0) return false;
+        if (n <= 0) return std::nullopt;
         if (static_cast<std::size_t>(n) < buffer_.size()) {
-            text.assign(buffer_.data(), static_cast<std::size_t>(n));
-            return true;
+            return std::string_view(buffer_.data(), static_cast<std::size_t>(n));
         }
         buffer_.resize(buffer_.size() * 2);
     }
@@ -139,9 +139,8 @@ int ProcfsStatFiles::openOf(int pid, const char* file) const {
 std::optional<PidStat> ProcfsStatFiles::readFresh(int pid) {
     const int fd = openOf(pid, "stat");
     if (fd < 0) return std::nullopt;
-    std::string text;
-    const bool read = readInto(fd, text);
-    std::optional<PidStat> stat = read ? parsePidStat(text) : std::nullopt;
+    const std::optional<std::string_view> line = readLine(fd);
+    std::optional<PidStat> stat = line ? parsePidStat(*line) : std::nullopt;
     if (!stat) {
         closeDescriptor(fd);
         return std::nullopt;
@@ -154,9 +153,10 @@ std::optional<PidStat> ProcfsStatFiles::readFresh(int pid) {
 std::optional<PidStat> ProcfsStatFiles::read(int pid) {
     auto it = open_.find(pid);
     if (it == open_.end()) return readFresh(pid);
-    std::string text;
     std::optional<PidStat> stat;
-    if (readInto(it->second.fd, text)) stat = parsePidStat(text);
+    if (const std::optional<std::string_view> line = readLine(it->second.fd)) {
+        stat = parsePidStat(*line);
+    }
     if (stat && stat->startTime == it->second.startTime) {
         moveAboveIfWanted(it->second.fd);
         return stat;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace velkaro::perf::procfs {
@@ -77,7 +78,7 @@ private:
     std::optional<PidStat> readFresh(int pid);
     // Opens /proc/PID/`file` for reading; -1 when it cannot.
     [[nodiscard]] int openOf(int pid, const char* file) const;
-    bool readInto(int fd, std::string& text);
+    std::optional<std::string_view> readLine(int fd);
     int keepable(int fd);
     // Moves a kept descriptor above 1023 once PCP wants the numbers below.
     void moveAboveIfWanted(int& fd);
