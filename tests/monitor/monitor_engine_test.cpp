@@ -186,6 +186,27 @@ TEST_F(MonitorEngineTest, Top10IsSortedDescendingWithoutTotalAndIdle) {
     EXPECT_EQ(p.top10Names.size(), 4U);
 }
 
+// Only ten rows are shown: they are the ten heaviest, whatever the host's order, and the
+// lightest are the ones left out.
+TEST_F(MonitorEngineTest, Top10ShowsTheTenHeaviestOfMoreProcesses) {
+    settings_.statistics.top10Active = 1;
+    std::vector<std::string> names{"_Total"};
+    for (int i = 1; i <= 12; ++i) names.push_back("p" + std::to_string(i));
+    source_.host(kAddress).standard().object("Process", names);
+    // p1 and p2 come first in the host's order but weigh least.
+    for (int i = 1; i <= 12; ++i) {
+        source_.host(kAddress).counter("Process", "p" + std::to_string(i), "% Processor Time",
+                                       {i <= 2 ? i : 10 * i});
+    }
+    connect("web1");
+    const SamplePresentation p = view_.samples().back();
+    ASSERT_TRUE(p.withTop10);
+    EXPECT_EQ(p.top10Values, (std::vector<std::string>{"120", "110", "100", "90", "80", "70", "60",
+                                                       "50", "40", "30"}));
+    EXPECT_EQ(p.top10Names.front(), "p12");
+    EXPECT_EQ(p.top10Names.back(), "p3");
+}
+
 TEST_F(MonitorEngineTest, BackToBackCyclesShareACollectionAndKeepTheTop10Counters) {
     settings_.statistics.top10Active = 1;
     source_.host(kAddress)
