@@ -187,16 +187,19 @@ Clock::SteadyTime FleetHost::lose(const char* event, Clock::SteadyTime now,
     if (!lostNoted_) {
         lostNoted_ = true;
         everLost_ = true;
+        // The state first: whoever reads the log line and then the host sees it lost.
+        {
+            std::lock_guard lock(mutex_);
+            snap_.state = FleetHostState::Lost;
+            snap_.problem = text;
+            ++snap_.losses;
+        }
         s_.log.write(EventCategory::Problem, "%s", {text});
         const bool balloonDue = !lastBalloon_ || now - *lastBalloon_ >= s_.options.balloonEvery;
         if (balloonDue && s_.settings.general.balloonTipsActive.load() == 1) {
             lastBalloon_ = now;
             s_.tray.showBalloon(text, name_, BalloonIcon::Information, 10);
         }
-        std::lock_guard lock(mutex_);
-        snap_.state = FleetHostState::Lost;
-        snap_.problem = text;
-        ++snap_.losses;
     }
     retry_ =
         retry_.count() == 0 ? s_.options.firstRetry : std::min(retry_ * 2, s_.options.lastRetry);
