@@ -24,11 +24,11 @@ perf::Status CounterPaths::addCounter(perf::QueryHandle query, const std::string
                                       std::uint32_t object, std::uint32_t counter,
                                       const std::optional<std::string>& instance,
                                       perf::CounterHandle& handle) {
-    const std::string objectName = counterName(machine, object);
-    const std::string counterText = counterName(machine, counter);
-    const std::string path =
-        instance ? fmt::format("\\\\{}\\{}({})\\{}", machine, objectName, *instance, counterText)
-                 : fmt::format("\\\\{}\\{}\\{}", machine, objectName, counterText);
+    if (instance) {
+        return forInstances(machine, object, counter).add(query, *instance, handle);
+    }
+    const std::string path = fmt::format("\\\\{}\\{}\\{}", machine, counterName(machine, object),
+                                         counterName(machine, counter));
     return source_.addCounter(query, path, handle);
 }
 

@@ -36,8 +36,7 @@ bool isSkippedProcess(const std::string& name) {
     return isAggregateProcess(name);
 }
 
-// By value, descending, equal values in the exchange order (names go with their values).
-// Only the first ten rows are shown, so only their names are copied.
+// The Top 10 rows shown; readTop10 copies the names of these only.
 constexpr std::size_t kShownRows = 10;
 
 }  // namespace
