@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -19,8 +20,18 @@ struct Context {
 
 using AddCommand = std::function<void(CLI::App&, Context&)>;
 
+struct Command {
+    std::string_view name;  // as typed on the command line
+    AddCommand add;
+};
+
 // Each subcommand lives in a file of its own and is listed in Commands.cpp.
-std::vector<AddCommand> allCommands();
+const std::vector<Command>& allCommands();
+
+// The subcommands to build for these arguments: only the one named, when the first word
+// that is not an option names one (building every command's options costs more than
+// some commands take to run), else all of them, for the help and the errors.
+std::vector<const Command*> commandsFor(int argc, const char* const* argv);
 
 void addSettingsCommand(CLI::App& app, Context& context);
 void addSampleCommand(CLI::App& app, Context& context);

@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
     app.add_option("--config-dir", context.configDir,
                    "Folder of the settings file (default: $VELKARO_CONFIG_DIR, "
                    "else $XDG_CONFIG_HOME/velkaro)");
-    for (const auto& add : velkaro::cli::allCommands()) {
-        add(app, context);
+    for (const velkaro::cli::Command* command : velkaro::cli::commandsFor(argc, argv)) {
+        command->add(app, context);
     }
     try {
         app.parse(argc, argv);

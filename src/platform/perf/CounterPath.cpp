@@ -9,8 +9,9 @@ namespace velkaro::perf {
 namespace {}  // namespace
 
 std::optional<std::uint32_t> indexOfEnglishName(std::string_view name) {
+    // Asked for every counter a query adds: the length rules out most names at once.
     for (const CounterName& c : kCounterNames) {
-        if (equalNoCase(c.name, name)) return c.index;
+        if (c.name.size() == name.size() && equalNoCase(c.name, name)) return c.index;
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "platform/perf/InstanceNames.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,21 +15,25 @@ constexpr const char* kLoopbackName = "lo (Loopback)";
 std::vector<std::string> processNames(const std::vector<std::string>& commands) {
     // A name a process chose is never given to another, so that no process can take the
     // place of a second one of the same name (a process called "x#1" beside two "x").
-    const std::unordered_set<std::string> chosen(commands.begin(), commands.end());
-    std::unordered_set<std::string> given;
+    // Called for every process of a listing: the sets hold views of `commands` and `out`,
+    // whose strings stay where they are (`out` is reserved up front).
+    const std::unordered_set<std::string_view> chosen(commands.begin(), commands.end());
+    std::unordered_set<std::string_view> given;
     given.reserve(commands.size());
-    std::unordered_map<std::string, int> lastNumber;
+    std::unordered_map<std::string_view, int> lastNumber;
     std::vector<std::string> out;
     out.reserve(commands.size());
     for (const std::string& c : commands) {
-        std::string name = c;
-        if (!given.insert(name).second) {
-            int& n = lastNumber[c];
-            do {
-                name = c + "#" + std::to_string(++n);
-            } while (chosen.contains(name) || !given.insert(name).second);
+        if (given.insert(c).second) {
+            out.push_back(c);
+            continue;
         }
-        out.push_back(std::move(name));
+        int& n = lastNumber[c];
+        for (;;) {
+            out.push_back(c + "#" + std::to_string(++n));
+            if (!chosen.contains(out.back()) && given.insert(out.back()).second) break;
+            out.pop_back();
+        }
     }
     return out;
 }

@@ -46,6 +46,8 @@ struct CollectionCache {
     ProcessorTimes& processorTimes;
     EarlyStats* earlyStats;
 
+    std::optional<double> up;
+    bool upRead = false;
     std::optional<CpuStat> cpu;
     bool cpuRead = false;
     std::map<std::string, std::uint64_t> meminfo, vmstat;
@@ -67,6 +69,10 @@ struct CollectionCache {
     std::map<int, std::optional<PidMemory>> memories;
     std::map<int, std::optional<PidIo>> ios;
 
+    const std::optional<double>& uptime() {
+        if (!upRead) up = readUptime(proc), upRead = true;
+        return up;
+    }
     const std::optional<CpuStat>& cpuStat() {
         if (!cpuRead) cpu = readCpuStat(proc), cpuRead = true;
         return cpu;
@@ -467,8 +473,6 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
     auto* q = handles_.findQuery(query);
     if (q == nullptr) return PDH_INVALID_HANDLE;
     if (q->counters.empty()) return PDH_NO_DATA;
-    // The uptime file is the sign of life of the tree.
-    if (!procfs::readUptime(proc())) return PDH_CSTATUS_NO_MACHINE;
     const auto now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.steadyNow().time_since_epoch());
     // A listing the process enumeration took a moment ago (the sampler enumerates right
@@ -477,6 +481,8 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
     procfs::CollectionCache cache(proc(), sys(), static_cast<std::uint64_t>(now.count()),
                                   statFiles_, listing_, processorTimes_,
                                   listingFresh ? &earlyStats_ : nullptr);
+    // The uptime file is the sign of life of the tree (and the uptime counter's value).
+    if (!cache.uptime()) return PDH_CSTATUS_NO_MACHINE;
     listingTaken_ = false;
     handles_.forEachCounter(*q, [&](Counter& c) {
         Reading r;
@@ -522,7 +528,7 @@ Status ProcfsSource::read(Counter& c, procfs::CollectionCache& cache, Reading& o
     out.base = cache.nowNs;
     switch (quantity) {
         case Quantity::Uptime: {
-            const std::optional<double> up = procfs::readUptime(cache.proc);
+            const std::optional<double>& up = cache.uptime();
             if (!up) return PDH_CSTATUS_NO_MACHINE;
             out.value = static_cast<std::uint64_t>(*up);
             return kSuccess;

@@ -45,8 +45,7 @@ bool parseSourceMode(const std::string& text, SourceMode& out) {
 }
 
 SourceRouter::SourceRouter(SourceBackend local, SourceBackend remote)
-    : local_(local), remote_(remote), localAddresses_(interfaceAddresses()) {
-    localAddresses_.insert({"localhost", "."});
+    : local_(local), remote_(remote), localAddresses_{"localhost", "."} {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) == 0 && name[0] != '\0') localAddresses_.insert(name);
 }
@@ -66,9 +65,14 @@ bool SourceRouter::isLocal(const std::string& machine) const {
     if (::inet_pton(AF_INET, machine.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127) {
         return true;
     }
+    const auto named = [&](const std::set<std::string>& names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& l) { return equalNoCase(l, machine); });
+    };
     std::lock_guard g(lock_);
-    return std::any_of(localAddresses_.begin(), localAddresses_.end(),
-                       [&](const std::string& l) { return equalNoCase(l, machine); });
+    if (named(localAddresses_)) return true;
+    if (!interfaceAddresses_) interfaceAddresses_ = interfaceAddresses();
+    return named(*interfaceAddresses_);
 }
 
 SourceBackend SourceRouter::route(const std::string& machine) const {

@@ -88,7 +88,10 @@ private:
     SourceBackend local_;
     SourceBackend remote_;
     std::atomic<SourceMode> mode_{SourceMode::Auto};
-    std::set<std::string> localAddresses_;
+    std::set<std::string> localAddresses_;  // under lock_
+    // The interfaces' own addresses, asked of the kernel only for a machine that none of
+    // the names above answers for: "localhost" needs no netlink round trip.
+    mutable std::optional<std::set<std::string>> interfaceAddresses_;  // under lock_
     mutable std::mutex lock_;
     struct Route {
         SourceBackend backend;
