@@ -201,17 +201,22 @@ row_sample() {
   echo "  ratio (min / median / max): $(spread 2 "${ratios[@]}")   goal ≤ 0.6"
 }
 
+# The floor is bench/top_floor: the same two reads of every stat file a second apart, with
+# nothing else, as a whole process like the command.
 row_cli_top() {
   echo "== the whole velkaro-cli top localhost process against one top refresh (medians of 5 runs)"
-  local ratios=() i refresh whole
+  local ratios=() floors=() i refresh whole floor
   for ((i = 0; i < rounds; i++)); do
     refresh=$(top_refresh)
     whole=$(cpu_median 5 "$cli" top localhost)
+    floor=$(cpu_median 5 "$build/bench/top_floor")
     ratios+=("$(calc "$whole / $refresh")")
+    floors+=("$(calc "$floor / $refresh")")
     echo "  round $((i + 1)): velkaro-cli top $(calc "round($whole * 1e3, 2)") ms, top refresh" \
-      "$(calc "round($refresh * 1e3, 2)") ms"
+      "$(calc "round($refresh * 1e3, 2)") ms, floor $(calc "round($floor * 1e3, 2)") ms"
   done
   echo "  ratio (min / median / max): $(spread 2 "${ratios[@]}")   goal ≤ 1.0"
+  echo "  the floor against the same refresh: $(spread 2 "${floors[@]}")"
   echo "  of which start-up alone (velkaro-cli --help): $(calc "round($(cpu_median 5 "$cli" --help) * 1e3, 2)") ms"
 }
 
