@@ -124,6 +124,7 @@ int runTop(const Context& context, const TopOptions& o) {
     cli.settings.statistics.top10Active = 1;
     cli.settings.statistics.top10MinDis = 0;
     cli.engine->setTop10Choice(o.metric);
+    cli.engine->setTop10Only(true);
     std::atomic<int> shown{0};
     cli.view.onSample = [&](const SamplePresentation& p) {
         if (p.withTop10) {

@@ -96,10 +96,14 @@ bool HostConnector::buildCounters(const std::string& hostText, const std::string
     }
     const std::string& a = addressText;
     d_.boxes.fillInstanceBox(InstanceBox::Processor, instancesOf(a, ix::Processor), true);
-    addSystemCounters(a, fresh);
-    d_.boxes.fillInstanceBox(InstanceBox::Disk, instancesOf(a, ix::PhysicalDisk), false);
-    addBoxCounters(InstanceBox::Disk, a, kTotal, fresh, Previous::None);
-    setUpNetwork(a, fresh);
+    if (top10Only_.load()) {
+        addBoxCounters(InstanceBox::Processor, a, kTotal, fresh, Previous::None);
+    } else {
+        addSystemCounters(a, fresh);
+        d_.boxes.fillInstanceBox(InstanceBox::Disk, instancesOf(a, ix::PhysicalDisk), false);
+        addBoxCounters(InstanceBox::Disk, a, kTotal, fresh, Previous::None);
+        setUpNetwork(a, fresh);
+    }
     probeIoCounters(a, fresh.query);
     d_.boxes.restoreTop10Choice();
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ public:
                        CounterSet& fresh);
     // Closes the query of counters that will not be used.
     void abandon(CounterSet& fresh);
+    // With `on`, later connections add only what the Top 10 needs beside it: the uptime, the
+    // processor load a sample stands on, and the probe of the IO items. The memory, paging,
+    // disk and network counters, and the listing of disks and interfaces, are left out.
+    void setTop10Only(bool on) { top10Only_.store(on); }
     // The counters of `box` removed and added again for the instance that `text` shows.
     void changeInstance(InstanceBox box, const std::string& text, const std::string& machine,
                         CounterSet& counters);
@@ -64,6 +69,7 @@ private:
     void probeIoCounters(const std::string& machine, perf::QueryHandle query);
 
     Deps d_;
+    std::atomic<bool> top10Only_{false};
 };
 
 }  // namespace velkaro

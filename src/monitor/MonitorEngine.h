@@ -75,6 +75,10 @@ public:
     void setTop10Choice(const std::string& itemText) { boxes_.setTop10Choice(itemText); }
     [[nodiscard]] std::string top10Choice() const { return boxes_.top10Text(); }
 
+    // Later connections watch the Top 10 and the processor load only (the command line's
+    // top, which shows nothing else).
+    void setTop10Only(bool on) { connector_.setTop10Only(on); }
+
     // Instances chosen by name for this run (the command line's --cpu, --disk, --net),
     // applied at every connection after the host list's stored choices.
     void setChosenInstances(const InstanceNames& names) { boxes_.setChosenInstances(names); }

@@ -289,8 +289,9 @@ bool Sampler::refreshTop10(TopProcessList& list) {
 }
 
 void Sampler::releaseTop10(TopProcessList& list) {
-    for (perf::CounterHandle h : list.handles) {
-        d_.source.removeCounter(h);
+    // Newest first, the order in which a source drops counters cheapest.
+    for (auto h = list.handles.rbegin(); h != list.handles.rend(); ++h) {
+        d_.source.removeCounter(*h);
     }
     list = TopProcessList{};
 }

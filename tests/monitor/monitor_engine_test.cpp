@@ -234,6 +234,39 @@ TEST_F(MonitorEngineTest, BackToBackCyclesShareACollectionAndKeepTheTop10Counter
     EXPECT_EQ(view_.samples()[3].top10Values, (std::vector<std::string>{"3", "3"}));
 }
 
+// The command line's top shows the Top 10 alone: the host is neither asked for its disks and
+// interfaces nor read for memory, paging, disks or network, yet a sample still needs the
+// processor load.
+TEST_F(MonitorEngineTest, ATop10OnlyConnectionAddsNothingButTheTop10AndWhatASampleNeeds) {
+    settings_.statistics.top10Active = 1;
+    source_.host(kAddress)
+        .standard()
+        .object("Process", {"_Total", "a", "b"})
+        .counter("Process", "a", "% Processor Time", {7})
+        .counter("Process", "b", "% Processor Time", {2});
+    engine_.setTop10Only(true);
+    connect("web1");
+    ASSERT_TRUE(driveSamples(1));
+    EXPECT_EQ(view_.samples().back().top10Values, (std::vector<std::string>{"7", "2"}));
+    std::vector<std::string> added, listed;
+    for (const auto& c : source_.calls()) {
+        if (c.operation == "addCounter") added.push_back(c.argument);
+        if (c.operation == "enumObjectItems") listed.push_back(c.argument);
+    }
+    EXPECT_EQ(added, (std::vector<std::string>{"\\\\10.0.0.7\\System\\System Up Time",
+                                               "\\\\10.0.0.7\\Processor(_Total)\\% Processor Time",
+                                               "\\\\10.0.0.7\\Process(_Total)\\IO Read Bytes/sec",
+                                               "\\\\10.0.0.7\\Process(a)\\% Processor Time",
+                                               "\\\\10.0.0.7\\Process(b)\\% Processor Time"}));
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                            [](const std::string& a) {
+                                return a.find("PhysicalDisk") != std::string::npos ||
+                                       a.find("Network Interface") != std::string::npos;
+                            }),
+              0);
+    EXPECT_FALSE(engine_.hasNetwork());
+}
+
 TEST_F(MonitorEngineTest, ALongPresentationOrAnInstanceChangeTakesAFreshFirstCollection) {
     settings_.statistics.queryInterval = 2;
     source_.host(kAddress).standard();

@@ -38,12 +38,19 @@ std::optional<CounterPathView> splitCounterPath(std::string_view path) {
     if (!rest.starts_with('\\')) return std::nullopt;
     rest.remove_prefix(1);
 
-    const std::size_t objectEnd = rest.find_first_of("(\\");
-    if (objectEnd == std::string_view::npos || objectEnd == 0) return std::nullopt;
+    // A plain walk: find_first_of tests every character against its set in a call.
+    std::size_t objectEnd = 0;
+    while (objectEnd < rest.size() && rest[objectEnd] != '(' && rest[objectEnd] != '\\') {
+        ++objectEnd;
+    }
+    if (objectEnd == rest.size() || objectEnd == 0) return std::nullopt;
     p.object = rest.substr(0, objectEnd);
     if (rest[objectEnd] == '(') {
-        const std::size_t close = rest.rfind(")\\");
-        if (close == std::string_view::npos || close < objectEnd) return std::nullopt;
+        // The instance ends at the last ")\" (an instance may hold either character).
+        std::size_t close = rest.size() - 1;
+        while (close > objectEnd && !(rest[close - 1] == ')' && rest[close] == '\\')) --close;
+        if (close <= objectEnd) return std::nullopt;
+        --close;
         p.hasInstance = true;
         p.instance = rest.substr(objectEnd + 1, close - objectEnd - 1);
         rest.remove_prefix(close + 2);

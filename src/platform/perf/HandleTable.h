@@ -55,8 +55,10 @@ public:
     Status removeCounter(CounterHandle counter) {
         auto it = counters_.find(counter);
         if (it == counters_.end()) return PDH_INVALID_HANDLE;
+        // Searched from the end: counters are mostly removed newest first (a Top 10 going),
+        // and then each removal is one step, not a walk and a shift of the whole list.
         std::vector<CounterHandle>& list = queries_.at(it->second.query).counters;
-        list.erase(std::find(list.begin(), list.end(), counter));
+        list.erase(std::find(list.rbegin(), list.rend(), counter).base() - 1);
         counters_.erase(it);
         return kSuccess;
     }

@@ -17,7 +17,14 @@ std::vector<std::string> processNames(const std::vector<std::string>& commands) 
     // place of a second one of the same name (a process called "x#1" beside two "x").
     // Called for every process of a listing: the sets hold views of `commands` and `out`,
     // whose strings stay where they are (`out` is reserved up front).
-    const std::unordered_set<std::string_view> chosen(commands.begin(), commands.end());
+    // A numbered name can only clash with a chosen one that holds a '#'; without any, the
+    // set of chosen names is not needed.
+    const bool anyNumbered =
+        std::any_of(commands.begin(), commands.end(),
+                    [](const std::string& c) { return c.find('#') != std::string::npos; });
+    const std::unordered_set<std::string_view> chosen =
+        anyNumbered ? std::unordered_set<std::string_view>(commands.begin(), commands.end())
+                    : std::unordered_set<std::string_view>();
     std::unordered_set<std::string_view> given;
     given.reserve(commands.size());
     std::unordered_map<std::string_view, int> lastNumber;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -274,10 +275,14 @@ std::vector<int> listPids(const fs::path& proc) {
     std::vector<int> out;
     const int fd = ::open(proc.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return out;
-    // One pass of getdents64 with a buffer that holds a few thousand entries at a time.
-    alignas(8) static thread_local char buffer[65536];
+    // One pass of getdents64 with a buffer that holds a few thousand entries at a time;
+    // from the heap, left unfilled, so that only what the kernel writes is touched (a
+    // thread-local one was zeroed, all 64 kB, for every thread that started).
+    constexpr std::size_t kBufferSize = 65536;
+    const auto held = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    char* const buffer = held.get();
     for (;;) {
-        const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        const long n = ::syscall(SYS_getdents64, fd, buffer, kBufferSize);
         if (n <= 0) break;
         for (long at = 0; at < n;) {
             DirentHead head{};
@@ -298,6 +303,7 @@ std::vector<int> listPids(const fs::path& proc) {
 // Read twice per process and collection, so it walks the line once: the name runs to the
 // last ')' (a name may hold one), and every field after it is skipped or read in place.
 std::optional<PidStat> parsePidStat(std::string_view text) {
+    if (text.ends_with('\n')) text.remove_suffix(1);
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const auto* open = static_cast<const char*>(std::memchr(begin, '(', text.size()));
@@ -319,7 +325,7 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     for (std::size_t field = 3; field <= 24; ++field) {
         while (p < end && *p == ' ') ++p;
         const char* const start = p;
-        while (p < end && *p != ' ' && *p != '\n') ++p;
+        while (p < end && *p != ' ') ++p;
         if (p == start) return std::nullopt;
         if (wanted[field] != nullptr) {
             const auto r = std::from_chars(start, p, *wanted[field]);

@@ -20,8 +20,8 @@ using instance_names::kTotal;
 
 namespace procfs {
 
-// Stat lines an enumeration read, by pid.
-using EarlyStats = std::unordered_map<int, EarlyStat>;
+// Stat lines an enumeration read, in pid order.
+using EarlyStats = std::vector<EarlyStat>;
 
 // What one collection has read so far, so that several counters share one read of a file.
 struct CollectionCache {
@@ -124,11 +124,15 @@ struct CollectionCache {
         const std::size_t i = *at;
         if (!statRead[i]) {
             statRead[i] = true;
-            const auto early =
-                earlyStats == nullptr ? EarlyStats::iterator{} : earlyStats->find(pid);
-            if (earlyStats != nullptr && early != earlyStats->end()) {
-                stats[i] = std::move(early->second.stat);
-                statNs[i] = early->second.atNs;
+            const auto early = earlyStats == nullptr
+                                   ? EarlyStats::iterator{}
+                                   : std::lower_bound(earlyStats->begin(), earlyStats->end(), pid,
+                                                      [](const EarlyStat& e, int wanted) {
+                                                          return e.pid < wanted;
+                                                      });
+            if (earlyStats != nullptr && early != earlyStats->end() && early->pid == pid) {
+                stats[i] = std::move(early->stat);
+                statNs[i] = early->atNs;
             } else {
                 stats[i] = statFiles.read(pid);
                 statNs[i] = nowNs;
@@ -179,6 +183,8 @@ struct CollectionCache {
     // The place of `pid` in this collection's listing, with the per-pid figures sized to
     // it; nothing for a pid not listed, whose kept files are closed.
     std::optional<std::size_t> placeOf(int pid) {
+        // A counter asks for its pid's place several times in a row.
+        if (pid == lastPid) return lastPlace;
         const std::vector<int>& listed = allPids();
         const auto at = std::lower_bound(listed.begin(), listed.end(), pid);
         if (at == listed.end() || *at != pid) {
@@ -191,8 +197,12 @@ struct CollectionCache {
             statNs.resize(listed.size());
             cpuNs.resize(listed.size());
         }
-        return static_cast<std::size_t>(at - listed.begin());
+        lastPid = pid;
+        lastPlace = static_cast<std::size_t>(at - listed.begin());
+        return lastPlace;
     }
+    int lastPid = 0;  // no process has pid 0
+    std::size_t lastPlace = 0;
     const std::optional<PidMemory>& memory(int pid) {
         auto it = memories.find(pid);
         if (it == memories.end()) it = memories.emplace(pid, readPidMemory(proc, pid)).first;
@@ -219,8 +229,11 @@ std::uint64_t lookup(const std::map<std::string, std::uint64_t>& m, const char* 
 }
 
 std::uint64_t ticksPerSecond() {
-    const long t = ::sysconf(_SC_CLK_TCK);
-    return t > 0 ? static_cast<std::uint64_t>(t) : 100;
+    static const std::uint64_t ticks = [] {
+        const long t = ::sysconf(_SC_CLK_TCK);
+        return t > 0 ? static_cast<std::uint64_t>(t) : 100;
+    }();
+    return ticks;
 }
 
 bool isRate(Form f) {
@@ -390,21 +403,23 @@ void ProcfsSource::refreshProcessNames() {
         std::chrono::duration_cast<std::chrono::nanoseconds>(listingAt_).count());
     std::vector<std::string> commands;
     std::vector<ProcessRef> refs;
+    commands.reserve(pids.size());
+    refs.reserve(pids.size());
     std::unordered_map<int, Known> known;
     known.reserve(pids.size());
     statFiles_.keepOnly([&](int pid) { return std::binary_search(pids.begin(), pids.end(), pid); });
     for (int pid : pids) {
-        auto it = known_.find(pid);
-        if (it != known_.end()) {
-            known.insert(*it);
+        const Known* k = nullptr;
+        if (auto it = known_.find(pid); it != known_.end()) {
+            k = &known.insert(*it).first->second;
         } else if (std::optional<procfs::PidStat> s = statFiles_.read(pid)) {
-            known.emplace(pid, Known{s->comm, s->startTime});
-            earlyStats_.emplace(pid, procfs::EarlyStat{std::move(s), nowNs});
+            k = &known.emplace(pid, Known{s->comm, s->startTime}).first->second;
+            earlyStats_.push_back(procfs::EarlyStat{pid, std::move(s), nowNs});
         } else {
             continue;
         }
-        commands.push_back(known.at(pid).comm);
-        refs.push_back(ProcessRef{pid, known.at(pid).startTime});
+        commands.push_back(k->comm);
+        refs.push_back(ProcessRef{pid, k->startTime});
     }
     known_ = std::move(known);
     std::vector<std::string> names = instance_names::processNames(commands);
@@ -439,7 +454,7 @@ Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
     if (handles_.findQuery(query) == nullptr) return PDH_INVALID_HANDLE;
     const std::optional<CounterPathView> p = splitCounterPath(path);
     if (!p) return PDH_CSTATUS_BAD_COUNTERNAME;
-    const CounterKind* kind = findCounterKind(p->object, p->counter);
+    const CounterKind* kind = kindOf(p->object, p->counter);
     if (kind == nullptr) return PDH_CSTATUS_NO_COUNTER;
     const bool io = kind->quantity == Quantity::ProcIoRead ||
                     kind->quantity == Quantity::ProcIoWrite ||
@@ -450,7 +465,9 @@ Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
     c.kind = kind;
     c.instance = p->instance;
     c.hasInstance = p->hasInstance;
-    if (kind->object == index::Process && p->hasInstance && p->instance != kTotal) {
+    c.total = p->hasInstance && p->instance == kTotal;
+    c.instanceFits = objectHasInstances(*englishName(kind->object)) == p->hasInstance;
+    if (kind->object == index::Process && p->hasInstance && !c.total) {
         // Bound to the process that holds the name now, so a rate never mixes two processes.
         auto it = processByName_.find(c.instance);
         if (it == processByName_.end()) {
@@ -461,6 +478,14 @@ Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
     }
     counter = handles_.addCounter(query, std::move(c));
     return kSuccess;
+}
+
+const CounterKind* ProcfsSource::kindOf(std::string_view object, std::string_view counter) {
+    if (!lastKind_ || lastKind_->object != object || lastKind_->counter != counter) {
+        lastKind_ =
+            LastKind{std::string(object), std::string(counter), findCounterKind(object, counter)};
+    }
+    return lastKind_->kind;
 }
 
 Status ProcfsSource::removeCounter(CounterHandle counter) {
@@ -519,11 +544,9 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
 }
 
 Status ProcfsSource::read(Counter& c, procfs::CollectionCache& cache, Reading& out) {
-    const bool total = c.hasInstance && c.instance == kTotal;
+    const bool total = c.total;
     const Quantity quantity = c.kind->quantity;
-    if (objectHasInstances(*englishName(c.kind->object)) != c.hasInstance) {
-        return PDH_CSTATUS_NO_INSTANCE;
-    }
+    if (!c.instanceFits) return PDH_CSTATUS_NO_INSTANCE;
     out.valid = true;
     out.base = cache.nowNs;
     switch (quantity) {
@@ -567,7 +590,7 @@ Status ProcfsSource::read(Counter& c, procfs::CollectionCache& cache, Reading& o
 
 Status ProcfsSource::readProcess(Counter& c, procfs::CollectionCache& cache, Reading& out) {
     const Quantity quantity = c.kind->quantity;
-    const bool total = c.instance == kTotal;
+    const bool total = c.total;
     if (total && quantity == Quantity::ProcThreads) {
         const std::optional<std::uint64_t> threads = procfs::readThreadTotal(cache.proc);
         if (!threads) return PDH_CSTATUS_NO_MACHINE;

@@ -27,6 +27,7 @@ namespace procfs {
 struct CollectionCache;
 // A stat line that a process enumeration read, and when (steady clock, in ns).
 struct EarlyStat {
+    int pid = 0;
     std::optional<PidStat> stat;
     std::uint64_t atNs = 0;
 };
@@ -71,7 +72,9 @@ private:
         const CounterKind* kind = nullptr;
         std::string instance;
         bool hasInstance = false;
-        ProcessRef process;  // bound at addition for a single process
+        bool total = false;        // the instance is "_Total"
+        bool instanceFits = true;  // an instance given where the object has them, or none
+        ProcessRef process;        // bound at addition for a single process
         RateCounter rate;
         Status status = kSuccess;
     };
@@ -111,11 +114,19 @@ private:
     static constexpr std::chrono::milliseconds kListingReuse{100};
     bool listingTaken_ = false;
     std::chrono::steady_clock::duration listingAt_{};
-    std::unordered_map<int, procfs::EarlyStat> earlyStats_;
+    std::vector<procfs::EarlyStat> earlyStats_;  // in pid order, as the listing
     procfs::ProcessorTimes processorTimes_;
     // The stat files of the processes, kept open between collections.
     procfs::ProcfsStatFiles statFiles_;
     int ioAccounting_ = -1;  // unknown, 0, 1
+    // The kind of the last counter added, by its object and counter names: the Top 10 adds
+    // one counter for every process, each of the same kind.
+    struct LastKind {
+        std::string object, counter;
+        const CounterKind* kind = nullptr;
+    };
+    std::optional<LastKind> lastKind_;  // under lock_
+    const CounterKind* kindOf(std::string_view object, std::string_view counter);
     const std::int64_t cores_;
 };
 

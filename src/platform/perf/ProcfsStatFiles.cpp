@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -131,9 +132,12 @@ int ProcfsStatFiles::keepable(int fd) {
     return moved;
 }
 
-int ProcfsStatFiles::openOf(int pid, const char* file) const {
-    const std::string path = proc_ + '/' + std::to_string(pid) + '/' + file;
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int ProcfsStatFiles::openOf(int pid, const char* file) {
+    // Built in place in one buffer: this runs for every new process of every listing.
+    char digits[16];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, pid);
+    path_.assign(proc_).append(1, '/').append(digits, r.ptr).append(1, '/').append(file);
+    return ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 std::optional<PidStat> ProcfsStatFiles::readFresh(int pid) {

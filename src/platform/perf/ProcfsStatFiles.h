@@ -77,7 +77,7 @@ private:
     static constexpr int kNoRuntime = -2;  // schedstat cannot be kept for this pid
     std::optional<PidStat> readFresh(int pid);
     // Opens /proc/PID/`file` for reading; -1 when it cannot.
-    [[nodiscard]] int openOf(int pid, const char* file) const;
+    [[nodiscard]] int openOf(int pid, const char* file);
     std::optional<std::string_view> readLine(int fd);
     int keepable(int fd);
     // Moves a kept descriptor above 1023 once PCP wants the numbers below.
@@ -93,6 +93,7 @@ private:
     std::size_t kept_ = 0;     // descriptors kept
     std::size_t keptLow_ = 0;  // of them, below 1024 while the budget puts them above
     std::string buffer_;
+    std::string path_;  // of the file openOf opens
 };
 
 }  // namespace velkaro::perf::procfs

@@ -58,9 +58,18 @@ void SourceRouter::addRoute(SourceBackend backend, ServesMachine serves) {
 void SourceRouter::addLocalAddress(const std::string& address) {
     std::lock_guard g(lock_);
     localAddresses_.insert(address);
+    lastLocal_.reset();
 }
 
 bool SourceRouter::isLocal(const std::string& machine) const {
+    std::lock_guard g(lock_);
+    if (lastLocal_ && lastLocal_->first == machine) return lastLocal_->second;
+    const bool local = isLocalLocked(machine);
+    lastLocal_.emplace(machine, local);
+    return local;
+}
+
+bool SourceRouter::isLocalLocked(const std::string& machine) const {
     in_addr a{};
     if (::inet_pton(AF_INET, machine.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127) {
         return true;
@@ -69,7 +78,6 @@ bool SourceRouter::isLocal(const std::string& machine) const {
         return std::any_of(names.begin(), names.end(),
                            [&](const std::string& l) { return equalNoCase(l, machine); });
     };
-    std::lock_guard g(lock_);
     if (named(localAddresses_)) return true;
     if (!interfaceAddresses_) interfaceAddresses_ = interfaceAddresses();
     return named(*interfaceAddresses_);

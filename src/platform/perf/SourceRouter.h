@@ -84,6 +84,7 @@ private:
     };
 
     SourceBackend route(const std::string& machine) const;
+    bool isLocalLocked(const std::string& machine) const;  // under lock_
 
     SourceBackend local_;
     SourceBackend remote_;
@@ -92,6 +93,9 @@ private:
     // The interfaces' own addresses, asked of the kernel only for a machine that none of
     // the names above answers for: "localhost" needs no netlink round trip.
     mutable std::optional<std::set<std::string>> interfaceAddresses_;  // under lock_
+    // The last machine asked about and the answer: the Top 10 adds a counter per process,
+    // all for one machine. Forgotten when an address is added.
+    mutable std::optional<std::pair<std::string, bool>> lastLocal_;  // under lock_
     mutable std::mutex lock_;
     struct Route {
         SourceBackend backend;
