@@ -31,6 +31,8 @@ public:
 
     void requestStop();
     [[nodiscard]] bool stopRequested() const { return stopRequested_.load() != 0; }
+    // Whether the engine is going down (no thread starts any more).
+    [[nodiscard]] bool shuttingDown() const { return shuttingDown_.load(); }
     // Requested together with stopRequested, so that the sampling loop's wait between
     // collections ends at once instead of polling the flag.
     [[nodiscard]] std::stop_token loopStop() const;

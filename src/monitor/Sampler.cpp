@@ -53,8 +53,14 @@ std::vector<std::pair<std::string, std::int64_t>> Sampler::lastTop10() const {
 
 int Sampler::sampleCycle(std::stop_token stop) {
     if (d_.threads.stopRequested()) {
-        // The Top 10 counters kept for this cycle go before the next connection starts.
-        releaseTop10(kept_);
+        // The Top 10 counters kept for this cycle go before the next connection starts. When
+        // the engine goes down they are let go unremoved: the stop closes their query next,
+        // which ends them all at once (a one-off velkaro-cli top holds one per process).
+        if (d_.threads.shuttingDown()) {
+            kept_ = TopProcessList{};
+        } else {
+            releaseTop10(kept_);
+        }
         last_.usable = false;
         d_.threads.setSamplerRunning(false);
         return -1;
