@@ -1,9 +1,14 @@
 // velkaro-cli: the monitoring engine without windows, for servers and scripts.
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 
 #include "cli/Commands.h"
 
 int main(int argc, char** argv) {
+    // One heap for every thread: the command line runs a monitoring thread or a few, and a
+    // heap of its own for each grows a page at a time (a system call per page).
+    mallopt(M_ARENA_MAX, 1);
     CLI::App app{"Velkaro without windows: watch a host's performance from the command line"};
     app.require_subcommand(1);
     velkaro::cli::Context context;

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -133,6 +134,26 @@ TEST_F(ManyProcesses, KeptFilesMoveAbove1023WhenPcpWantsTheLowNumbers) {
     EXPECT_EQ(files.openCount(), kChildren);
     EXPECT_GE(files.lowestDescriptor(), procfs::kFirstKeptDescriptor);
     EXPECT_EQ(openDescriptors().first, lowBefore);
+}
+
+// The kept files close with their reader, in runs of neighbouring numbers: a descriptor of
+// someone else's among them stays open.
+TEST_F(ManyProcesses, KeptFilesCloseWithTheirReaderAndNothingElseDoes) {
+    const auto before = openDescriptors();
+    int foreign = -1;
+    {
+        procfs::ProcfsStatFiles files("/proc",
+                                      procfs::DescriptorBudget{procfs::kKeptBelow1024, false});
+        for (std::size_t i = 0; i < 400; ++i) {
+            if (i == 200) foreign = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            ASSERT_TRUE(files.read(children()[i]));
+        }
+        ASSERT_GE(foreign, 0);
+        EXPECT_EQ(files.openCount(), 400U);
+    }
+    EXPECT_NE(::fcntl(foreign, F_GETFD), -1) << "the descriptor between the kept ones is open";
+    ::close(foreign);
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(ManyProcesses, AnEndedProcessLosesItsKeptFile) {

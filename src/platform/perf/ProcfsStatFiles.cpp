@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "platform/perf/ProcfsReader.h"
 
@@ -67,7 +68,31 @@ ProcfsStatFiles::ProcfsStatFiles(std::string proc, DescriptorBudget budget)
 }
 
 ProcfsStatFiles::~ProcfsStatFiles() {
-    for (const auto& [pid, kept] : open_) release(kept);
+    std::vector<int> fds;
+    fds.reserve(open_.size() * 2);
+    for (const auto& [pid, kept] : open_) {
+        for (const int fd : {kept.fd, kept.runtimeFd}) {
+            if (fd >= 0) fds.push_back(fd);
+        }
+    }
+    closeAll(fds);
+}
+
+// Every run of consecutive numbers among `fds` is ours alone, so one close_range ends it:
+// the files of a few hundred processes were opened one after another and close in a few
+// calls instead of one each.
+void ProcfsStatFiles::closeAll(std::vector<int>& fds) {
+    std::sort(fds.begin(), fds.end());
+    for (std::size_t first = 0; first < fds.size();) {
+        std::size_t last = first;
+        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) ++last;
+        if (::close_range(static_cast<unsigned>(fds[first]), static_cast<unsigned>(fds[last]), 0) !=
+            0) {
+            // A kernel without close_range (before 5.9).
+            for (std::size_t i = first; i <= last; ++i) closeDescriptor(fds[i]);
+        }
+        first = last + 1;
+    }
 }
 
 void ProcfsStatFiles::closeDescriptor(int fd) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace velkaro::perf::procfs {
 
@@ -83,6 +84,7 @@ private:
     // Moves a kept descriptor above 1023 once PCP wants the numbers below.
     void moveAboveIfWanted(int& fd);
     static void closeDescriptor(int fd);
+    static void closeAll(std::vector<int>& fds);
     // Closes a kept descriptor, or both of a pid.
     void release(int fd);
     void release(const Kept& kept);
