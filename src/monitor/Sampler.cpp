@@ -53,14 +53,8 @@ std::vector<std::pair<std::string, std::int64_t>> Sampler::lastTop10() const {
 
 int Sampler::sampleCycle(std::stop_token stop) {
     if (d_.threads.stopRequested()) {
-        // The Top 10 counters kept for this cycle go before the next connection starts. When
-        // the engine goes down they are let go unremoved: the stop closes their query next,
-        // which ends them all at once (a one-off velkaro-cli top holds one per process).
-        if (d_.threads.shuttingDown()) {
-            kept_ = TopProcessList{};
-        } else {
-            releaseTop10(kept_);
-        }
+        // The Top 10 counters kept for this cycle go before the next connection starts.
+        dropTop10();
         last_.usable = false;
         d_.threads.setSamplerRunning(false);
         return -1;
@@ -84,7 +78,7 @@ int Sampler::collectSample(std::stop_token stop) {
     const int rc = collectBoth(stop, withTop10, indexText);
     if (rc != 0 || !last_.usable) {
         // Failed or stopped: the next cycle, if any, starts afresh.
-        releaseTop10(kept_);
+        dropTop10();
         last_.usable = false;
     }
     return rc;
@@ -292,6 +286,16 @@ bool Sampler::refreshTop10(TopProcessList& list) {
         return false;
     }
     return true;
+}
+
+// When the engine goes down the kept counters are let go unremoved: the stop closes their
+// query next, which ends them all at once (a one-off velkaro-cli top holds one a process).
+void Sampler::dropTop10() {
+    if (d_.threads.shuttingDown()) {
+        kept_ = TopProcessList{};
+    } else {
+        releaseTop10(kept_);
+    }
 }
 
 void Sampler::releaseTop10(TopProcessList& list) {

@@ -87,6 +87,8 @@ private:
     bool setUpTop10(TopProcessList& list, const std::string& indexText);
     bool refreshTop10(TopProcessList& list);
     void releaseTop10(TopProcessList& list);
+    // Releases the kept Top 10, or only forgets it when the engine goes down.
+    void dropTop10();
     // The ten rows to show, heaviest first.
     [[nodiscard]] TopProcessList readTop10(const TopProcessList& list);
     bool readValues(const CounterSet& counters, ProcessReadings readings);

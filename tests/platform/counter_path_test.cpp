@@ -27,6 +27,8 @@ TEST_P(CounterPathParse, TakesThePathApart) {
     EXPECT_EQ(p->instance, c.instance);
     EXPECT_EQ(p->counter, c.counter);
     EXPECT_EQ(p->text(), c.path);
+    // The router picks the source by the machine alone.
+    EXPECT_EQ(counterPathMachine(c.path), std::string_view(c.machine)) << c.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,6 +51,9 @@ TEST(CounterPathParse, RefusesPathsWithoutObjectOrCounter) {
     for (const char* bad : {"", "\\\\", "\\\\h", "\\\\h\\", "\\\\h\\System", "\\\\h\\System\\",
                             "\\\\h\\(x)\\C", "\\\\h\\Process(x\\C", "System\\Processes"}) {
         EXPECT_FALSE(parseCounterPath(bad)) << bad;
+    }
+    for (const char* bad : {"", "\\\\h", "System\\Processes", "not a path"}) {
+        EXPECT_FALSE(counterPathMachine(bad)) << bad;
     }
 }
 

@@ -62,6 +62,15 @@ std::optional<CounterPathView> splitCounterPath(std::string_view path) {
     return p;
 }
 
+std::optional<std::string_view> counterPathMachine(std::string_view path) {
+    if (!path.starts_with('\\')) return std::nullopt;
+    if (!path.starts_with("\\\\")) return std::string_view();
+    path.remove_prefix(2);
+    const std::size_t slash = path.find('\\');
+    if (slash == std::string_view::npos) return std::nullopt;
+    return path.substr(0, slash);
+}
+
 std::optional<CounterPath> parseCounterPath(std::string_view path) {
     const std::optional<CounterPathView> v = splitCounterPath(path);
     if (!v) return std::nullopt;

@@ -33,6 +33,9 @@ struct CounterPathView {
 
 // Takes a path apart without copying; nothing where `parseCounterPath` gives nothing.
 std::optional<CounterPathView> splitCounterPath(std::string_view path);
+// The machine a counter path names ("" for none), or nothing when the text cannot be a path;
+// enough to choose the source, which reads the rest.
+std::optional<std::string_view> counterPathMachine(std::string_view path);
 
 // Parses a path. Instance names may hold parentheses and backslashes ("lo (Loopback)",
 // "(sd-pam)"): the instance runs from the first '(' after the object name to the last ")\".

@@ -1,6 +1,7 @@
 #include "platform/perf/InstanceNames.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,12 +23,13 @@ std::vector<std::string> processNames(const std::vector<std::string>& commands) 
     const bool anyNumbered =
         std::any_of(commands.begin(), commands.end(),
                     [](const std::string& c) { return c.find('#') != std::string::npos; });
-    const std::unordered_set<std::string_view> chosen =
-        anyNumbered ? std::unordered_set<std::string_view>(commands.begin(), commands.end())
-                    : std::unordered_set<std::string_view>();
-    std::unordered_set<std::string_view> given;
+    // The sets last for this call only: their nodes come from one arena, freed at once.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_set<std::string_view> chosen(&arena);
+    if (anyNumbered) chosen.insert(commands.begin(), commands.end());
+    std::pmr::unordered_set<std::string_view> given(&arena);
     given.reserve(commands.size());
-    std::unordered_map<std::string_view, int> lastNumber;
+    std::pmr::unordered_map<std::string_view, int> lastNumber(&arena);
     std::vector<std::string> out;
     out.reserve(commands.size());
     for (const std::string& c : commands) {

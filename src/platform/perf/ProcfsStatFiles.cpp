@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <memory_resource>
 #include <mutex>
 #include <vector>
 
@@ -68,7 +70,10 @@ ProcfsStatFiles::ProcfsStatFiles(std::string proc, DescriptorBudget budget)
 }
 
 ProcfsStatFiles::~ProcfsStatFiles() {
-    std::vector<int> fds;
+    // Room for a few thousand numbers on the stack; more go to the heap.
+    std::array<std::byte, 8192> room;
+    std::pmr::monotonic_buffer_resource arena(room.data(), room.size());
+    std::pmr::vector<int> fds(&arena);
     fds.reserve(open_.size() * 2);
     for (const auto& [pid, kept] : open_) {
         for (const int fd : {kept.fd, kept.runtimeFd}) {
@@ -81,7 +86,7 @@ ProcfsStatFiles::~ProcfsStatFiles() {
 // Every run of consecutive numbers among `fds` is ours alone, so one close_range ends it:
 // the files of a few hundred processes were opened one after another and close in a few
 // calls instead of one each.
-void ProcfsStatFiles::closeAll(std::vector<int>& fds) {
+void ProcfsStatFiles::closeAll(std::pmr::vector<int>& fds) {
     std::sort(fds.begin(), fds.end());
     for (std::size_t first = 0; first < fds.size();) {
         std::size_t last = first;

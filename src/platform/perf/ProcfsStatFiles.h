@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,7 +85,7 @@ private:
     // Moves a kept descriptor above 1023 once PCP wants the numbers below.
     void moveAboveIfWanted(int& fd);
     static void closeDescriptor(int fd);
-    static void closeAll(std::vector<int>& fds);
+    static void closeAll(std::pmr::vector<int>& fds);
     // Closes a kept descriptor, or both of a pid.
     void release(int fd);
     void release(const Kept& kept);

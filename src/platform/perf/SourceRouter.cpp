@@ -131,9 +131,10 @@ Status SourceRouter::closeQuery(QueryHandle query) {
 
 Status SourceRouter::addCounter(QueryHandle query, const std::string& path,
                                 CounterHandle& counter) {
-    const std::optional<CounterPathView> parsed = splitCounterPath(path);
-    if (!parsed) return PDH_CSTATUS_BAD_COUNTERNAME;
-    Source* source = route(std::string(parsed->machine)).source;
+    // The source checks the rest of the path.
+    const std::optional<std::string_view> machine = counterPathMachine(path);
+    if (!machine) return PDH_CSTATUS_BAD_COUNTERNAME;
+    Source* source = route(std::string(*machine)).source;
     QueryHandle backendQuery = 0;
     {
         std::lock_guard g(lock_);
