@@ -100,11 +100,19 @@ void setTimeoutOnce(const char* name, std::chrono::seconds value) {
     }
 }
 
+// v × base^exponent for the small exponents of PCP's units, without libm (a command line
+// that never reaches a PCP host would load it for this alone).
+double scaled(double v, double base, int exponent) {
+    for (int i = 0; i < exponent; ++i) v *= base;
+    for (int i = 0; i > exponent; --i) v /= base;
+    return v;
+}
+
 // A value in the unit the formulas use.
 double convert(double v, const pmUnits& u, pcp::Unit unit) {
     switch (unit) {
         case pcp::Unit::Bytes:
-            return u.dimSpace == 1 ? v * std::pow(1024.0, u.scaleSpace) : v;
+            return u.dimSpace == 1 ? scaled(v, 1024.0, u.scaleSpace) : v;
         case pcp::Unit::Millis:
         case pcp::Unit::Seconds: {
             if (u.dimTime != 1) return v;
@@ -113,7 +121,7 @@ double convert(double v, const pmUnits& u, pcp::Unit unit) {
             return unit == pcp::Unit::Millis ? s * 1000 : s;
         }
         case pcp::Unit::Count:
-            return u.dimCount == 1 ? v * std::pow(10.0, u.scaleCount) : v;
+            return u.dimCount == 1 ? scaled(v, 10.0, u.scaleCount) : v;
     }
     return v;
 }

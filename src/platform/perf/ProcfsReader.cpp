@@ -64,6 +64,7 @@ bool toU64(std::string_view s, std::uint64_t& out) {
 
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> out;
+    out.reserve(16);  // the lines read have up to a dozen fields or so: one allocation
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
