@@ -44,14 +44,17 @@ std::optional<std::string> readWhole(int fd) {
     // /proc files report a size of 0, so the buffer is sized by experience: one read that
     // comes back short has the whole file; a full one is repeated from the start with a
     // larger buffer, which then stays for the files read after it on this thread.
-    thread_local std::string buffer(16384, '\0');
+    // Left unfilled: only what the kernel writes into it is touched.
+    thread_local std::size_t size = 16384;
+    thread_local std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(size);
     for (;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), 0);
+        const ssize_t n = ::pread(fd, buffer.get(), size, 0);
         if (n < 0) return std::nullopt;
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < size) {
+            return std::string(buffer.get(), static_cast<std::size_t>(n));
         }
-        buffer.resize(buffer.size() * 2);
+        size *= 2;
+        buffer = std::make_unique_for_overwrite<char[]>(size);
     }
 }
 
