@@ -128,13 +128,19 @@ PY
 }
 
 # CPU seconds of one `top` refresh: `top -b -n 2 -d 1` reads /proc three times, so one
-# refresh is what it spends beyond `top -b -n 1`, measured in the same round. Each side is
-# the median of 5 runs: one run of each, subtracted, was noise as often as not.
+# refresh is what it spends beyond `top -b -n 1`. The two run in turns, 7 pairs, and the
+# refresh is the median of the pairs' differences: a difference of two medians taken one
+# after the other moved with the machine's minute (10 to 30 ms in one session).
 top_refresh() {
-  local two one
-  two=$(cpu_median 5 top -b -n 2 -d 1)
-  one=$(cpu_median 5 top -b -n 1)
-  calc "max($two - $one, 1e-6)"
+  py <<'PY'
+import os, statistics, subprocess
+def cpu(cmd):
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, ru = os.wait4(p.pid, 0)
+    return ru.ru_utime + ru.ru_stime
+pairs = [cpu(["top", "-b", "-n", "2", "-d", "1"]) - cpu(["top", "-b", "-n", "1"]) for _ in range(7)]
+print(max(statistics.median(pairs), 1e-6))
+PY
 }
 
 # Process CPU in seconds of one iteration of an engine benchmark, and its "processes".
@@ -202,14 +208,28 @@ row_sample() {
 }
 
 # The floor is bench/top_floor: the same two reads of every stat file a second apart, with
-# nothing else, as a whole process like the command.
+# nothing else, as a whole process like the command. In each round the command, the floor
+# and a top refresh (a pair, as in top_refresh) take turns 7 times, and each is the median
+# of its 7, so that a slower minute of the machine weighs on all three alike.
 row_cli_top() {
-  echo "== the whole velkaro-cli top localhost process against one top refresh (medians of 5 runs)"
+  echo "== the whole velkaro-cli top localhost process against one top refresh (7 runs in turns)"
   local ratios=() floors=() i refresh whole floor
   for ((i = 0; i < rounds; i++)); do
-    refresh=$(top_refresh)
-    whole=$(cpu_median 5 "$cli" top localhost)
-    floor=$(cpu_median 5 "$build/bench/top_floor")
+    read -r refresh whole floor < <(py "$cli" "$build/bench/top_floor" <<'PY'
+import os, statistics, subprocess, sys
+def cpu(cmd):
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, ru = os.wait4(p.pid, 0)
+    return ru.ru_utime + ru.ru_stime
+cli, floor = sys.argv[1:3]
+refresh, whole, bare = [], [], []
+for _ in range(7):
+    refresh.append(cpu(["top", "-b", "-n", "2", "-d", "1"]) - cpu(["top", "-b", "-n", "1"]))
+    whole.append(cpu([cli, "top", "localhost"]))
+    bare.append(cpu([floor]))
+print(max(statistics.median(refresh), 1e-6), statistics.median(whole), statistics.median(bare))
+PY
+    )
     ratios+=("$(calc "$whole / $refresh")")
     floors+=("$(calc "$floor / $refresh")")
     echo "  round $((i + 1)): velkaro-cli top $(calc "round($whole * 1e3, 2)") ms, top refresh" \
