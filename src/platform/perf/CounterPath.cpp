@@ -6,8 +6,6 @@
 
 namespace velkaro::perf {
 
-namespace {}  // namespace
-
 std::optional<std::uint32_t> indexOfEnglishName(std::string_view name) {
     // Asked for every counter a query adds: the length rules out most names at once.
     for (const CounterName& c : kCounterNames) {
