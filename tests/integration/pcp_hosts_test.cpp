@@ -11,6 +11,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/perf/PcpSource.h"
 #include "platform/perf/ProcfsSource.h"
@@ -251,25 +253,49 @@ TEST(ThisMachine, PcpAgreesWithProcfs) {
         EXPECT_EQ(instances(pcp, "127.0.0.1", object), instances(procfs, "127.0.0.1", object))
             << object;
     }
-    const std::vector<std::string> a = instances(pcp, "127.0.0.1", "Process");
-    const std::vector<std::string> b = instances(procfs, "127.0.0.1", "Process");
-    const std::set<std::string> inPcp(a.begin(), a.end());
+    // The machine runs the other tests meanwhile, so PCP's reading is held between two of
+    // procfs's: what lived through both must be in PCP's, and PCP's counts must lie between
+    // (or near) the two.
+    const std::vector<std::string> before = instances(procfs, "127.0.0.1", "Process");
+    const std::vector<std::string> viaPcpNames = instances(pcp, "127.0.0.1", "Process");
+    const std::vector<std::string> after = instances(procfs, "127.0.0.1", "Process");
+    const std::set<std::string> inPcp(viaPcpNames.begin(), viaPcpNames.end());
+    const std::set<std::string> inAfter(after.begin(), after.end());
+    std::size_t stable = 0;
     std::size_t shared = 0;
-    for (const std::string& n : b) shared += inPcp.count(n);
-    EXPECT_GE(shared * 10, b.size() * 9) << "process names agree but for those that came or went";
+    for (const std::string& n : std::set<std::string>(before.begin(), before.end())) {
+        if (inAfter.count(n) == 0) continue;
+        ++stable;
+        shared += inPcp.count(n);
+    }
+    EXPECT_GT(stable, 0u);
+    EXPECT_GE(shared * 10, stable * 9) << shared << " of " << stable << " lasting names";
 
     Sampled viaPcp(pcp, "127.0.0.1", kSystemCounters);
     Sampled viaProcfs(procfs, "127.0.0.1", kSystemCounters);
+    ASSERT_EQ(viaProcfs.collect(), kSuccess);
+    std::vector<std::int64_t> low, high;
+    for (std::size_t i = 0; i < kSystemCounters.size(); ++i) low.push_back(viaProcfs.value(i));
     ASSERT_EQ(viaPcp.collect(), kSuccess);
     ASSERT_EQ(viaProcfs.collect(), kSuccess);
-    // Tolerances: processes and threads come and go between the two reads; memory moves.
-    EXPECT_NEAR(viaPcp.value(0), viaProcfs.value(0), 2);
-    EXPECT_NEAR(viaPcp.value(1), viaProcfs.value(1), 10);
-    EXPECT_NEAR(viaPcp.value(2), viaProcfs.value(2), 50);
-    const double committed = static_cast<double>(viaProcfs.value(3));
-    EXPECT_NEAR(static_cast<double>(viaPcp.value(3)), committed, committed * 0.05 + 64e6);
-    EXPECT_NEAR(viaPcp.value(4), viaProcfs.value(4), 1);
-    EXPECT_NEAR(viaPcp.value(5), viaProcfs.value(5), 2) << "memory in use, as the tray draws it";
+    for (std::size_t i = 0; i < kSystemCounters.size(); ++i) {
+        high.push_back(viaProcfs.value(i));
+        if (high[i] < low[i]) std::swap(low[i], high[i]);
+    }
+    // Slack beyond the bracket, absolute and as a share of the value: uptime rounds; pmcd's
+    // agent reads a moment apart; memory moves by whole allocations.
+    const struct {
+        std::size_t counter;
+        double slack;
+        double share;
+    } cases[] = {{0, 2, 0}, {1, 5, 0}, {2, 25, 0}, {3, 64e6, 0.05}, {4, 1, 0}, {5, 2, 0}};
+    for (const auto& c : cases) {
+        const auto v = static_cast<double>(viaPcp.value(c.counter));
+        const auto lo = static_cast<double>(low[c.counter]);
+        const auto hi = static_cast<double>(high[c.counter]);
+        EXPECT_GE(v, lo - c.slack - lo * c.share) << kSystemCounters[c.counter];
+        EXPECT_LE(v, hi + c.slack + hi * c.share) << kSystemCounters[c.counter];
+    }
 }
 
 }  // namespace

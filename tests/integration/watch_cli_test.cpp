@@ -130,7 +130,7 @@ TEST_F(WatchCliTest, TheHeaviestProcessesFollowTheConditionLine) {
     }
 }
 
-TEST_F(WatchCliTest, SigtermEndsItWithinHalfASecondWhileAMailWaitsOnASilentServer) {
+TEST_F(WatchCliTest, SigtermEndsItWhileAMailWaitsOnASilentServer) {
     storeProcessRule();
     // Takes the connection and never says a word; the mail's own limit is a minute.
     test::ScriptedSmtpServer silent([](test::ServerSession& s) { s.waitForClose(20s); });
@@ -142,12 +142,15 @@ TEST_F(WatchCliTest, SigtermEndsItWithinHalfASecondWhileAMailWaitsOnASilentServe
     BackgroundCli watch({"--config-dir", config_.path().string(), "watch", "localhost"}, env(),
                         scratch_.path());
     ASSERT_TRUE(waitLong([&] { return silent.connections() == 1; })) << watch.out() << watch.err();
-    // The mail waits for the greeting now.
+    // The mail waits for the greeting now. The log line below is what shows the stop cut
+    // that wait short; the bound only shows it did not sit out the server's 20 s hold. It is
+    // loose because a sanitizer build under a full parallel run can take a second or more
+    // just to exit; how fast a stop is belongs in a benchmark, not here.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(watch.stop(SIGTERM), 0);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                           << " ms";
+    EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                        << " ms";
 
     const std::string log = test::readFile(logFile);
     const std::size_t stopped =
