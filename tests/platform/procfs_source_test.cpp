@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/perf/ProcfsReader.h"
 #include "platform/perf/ProcfsSource.h"
@@ -332,6 +335,42 @@ TEST(ProcfsReader, PidStatWithAwkwardNames) {
     EXPECT_EQ(s->rssPages, 321u);
     EXPECT_FALSE(procfs::parsePidStat("77 (truncated S 1 2"));
     EXPECT_FALSE(procfs::parsePidStat("77 (short) S 1 2 3"));
+}
+
+// The numbers are read in place, so the edges of a number are checked here: what ends a
+// wanted field, and the longest values.
+TEST(ProcfsReader, PidStatNumbersAtTheirEdges) {
+    const auto line = [](const std::string& utime) {
+        return "9 (x) S 1 9 9 0 -1 0 0 0 0 0 " + utime + " 4 0 0 20 0 1 0 7 0 3";
+    };
+    const struct {
+        std::string utime;
+        std::optional<std::uint64_t> read;
+    } cases[] = {
+        {"0", 0u},
+        {"18446744073709551615", 18446744073709551615u},  // the largest there is
+        {"0000000000000000000000042", 42u},               // long, but small
+        {"18446744073709551616", std::nullopt},           // one past it
+        {"99999999999999999999", std::nullopt},
+        {"-1", std::nullopt},
+        {"12x", std::nullopt},
+        {"1.5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto s = procfs::parsePidStat(line(c.utime));
+        ASSERT_EQ(s.has_value(), c.read.has_value()) << c.utime;
+        if (s) {
+            EXPECT_EQ(s->utime, *c.read) << c.utime;
+            EXPECT_EQ(s->stime, 4u) << c.utime;
+            EXPECT_EQ(s->rssPages, 3u) << c.utime;
+        }
+    }
+    // Spaces between fields may be more than one; the last field may end the text.
+    const auto spaced =
+        procfs::parsePidStat("9 (x) S  1 9 9 0 -1 0 0 0 0 0 5  4 0 0 20 0 1 0 7 0 3");
+    ASSERT_TRUE(spaced);
+    EXPECT_EQ(spaced->utime, 5u);
+    EXPECT_EQ(spaced->stime, 4u);
 }
 
 // A file is read with one read into a buffer that fits it; one that fills the buffer is read

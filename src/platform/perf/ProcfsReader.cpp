@@ -325,16 +325,30 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     wanted[20] = &s.threads;
     wanted[22] = &s.startTime;
     wanted[24] = &s.rssPages;
+    // One pass: a wanted field is read digit by digit as it is crossed (a thousand lines a
+    // sample make this the engine's hottest loop); from_chars only judges the rare number
+    // too long to be sure of.
     const char* p = close + 1;
     for (std::size_t field = 3; field <= 24; ++field) {
         while (p < end && *p == ' ') ++p;
         const char* const start = p;
-        while (p < end && *p != ' ') ++p;
-        if (p == start) return std::nullopt;
-        if (wanted[field] != nullptr) {
-            const auto r = std::from_chars(start, p, *wanted[field]);
-            if (r.ec != std::errc() || r.ptr != p) return std::nullopt;
+        if (wanted[field] == nullptr) {
+            while (p < end && *p != ' ') ++p;
+            if (p == start) return std::nullopt;
+            continue;
         }
+        std::uint64_t value = 0;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+            value = value * 10 + static_cast<unsigned char>(*p - '0');
+            ++p;
+        }
+        if (p == start || (p < end && *p != ' ')) return std::nullopt;
+        constexpr std::ptrdiff_t kSafeDigits = 19;  // below 2^64 whatever the digits
+        if (p - start > kSafeDigits) {
+            const auto r = std::from_chars(start, p, value);
+            if (r.ec != std::errc()) return std::nullopt;
+        }
+        *wanted[field] = value;
     }
     return s;
 }
