@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/perf/HandleTable.h"
 
@@ -60,6 +61,38 @@ TEST(HandleTable, ClosingAQueryEndsOnlyItsCountersAndStaleHandlesAreRefused) {
     EXPECT_EQ(&table.queryOf(*table.findCounter(c)), table.findQuery(kept));
     EXPECT_EQ(table.findCounter(a)->query, kept);
     EXPECT_EQ(table.openQueries(), (std::vector<QueryHandle>{kept}));
+}
+
+// Counters are found by their handle among gaps: every third removed, a query's handle in
+// between, handles never given and handles of a closed query.
+TEST(HandleTable, EveryCounterIsFoundByItsHandleAndNothingElseIs) {
+    Table table;
+    const QueryHandle query = table.openQuery();
+    std::vector<CounterHandle> handles;
+    for (int i = 0; i < 50; ++i) {
+        handles.push_back(table.addCounter(query, std::to_string(i)));
+        if (i == 20) handles.push_back(table.openQuery());  // a query's handle among them
+    }
+    std::vector<std::string> left;
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        if (i == 21) continue;  // the query
+        if (i % 3 == 0) {
+            ASSERT_EQ(table.removeCounter(handles[i]), kSuccess) << i;
+        } else {
+            left.push_back(std::to_string(i < 21 ? i : i - 1));
+        }
+    }
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        const bool live = i != 21 && i % 3 != 0;
+        EXPECT_EQ(table.findCounter(handles[i]) != nullptr, live) << i;
+    }
+    EXPECT_EQ(pathsOf(table, query), left);
+    for (const CounterHandle never : {CounterHandle{0}, handles.back() + 1, handles.back() + 100}) {
+        EXPECT_EQ(table.findCounter(never), nullptr) << never;
+        EXPECT_EQ(table.removeCounter(never), PDH_INVALID_HANDLE) << never;
+    }
+    ASSERT_EQ(table.closeQuery(query), kSuccess);
+    for (const CounterHandle h : handles) EXPECT_EQ(table.findCounter(h), nullptr) << h;
 }
 
 }  // namespace

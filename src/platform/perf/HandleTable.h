@@ -1,8 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,7 @@ public:
     Status closeQuery(QueryHandle query) {
         auto it = queries_.find(query);
         if (it == queries_.end()) return PDH_INVALID_HANDLE;
-        for (CounterHandle c : it->second.counters) counters_.erase(c);
+        std::erase_if(counters_, [&](const Slot& s) { return s.second.query == query; });
         queries_.erase(it);
         return kSuccess;
     }
@@ -47,13 +48,13 @@ public:
         auto it = queries_.find(query);
         if (it == queries_.end()) return 0;
         const CounterHandle counter = nextHandle_++;
-        counters_.emplace(counter, CounterEntry{query, std::move(data)});
+        counters_.emplace_back(counter, CounterEntry{query, std::move(data)});
         it->second.counters.push_back(counter);
         return counter;
     }
     // PDH_INVALID_HANDLE when the counter is not there.
     Status removeCounter(CounterHandle counter) {
-        auto it = counters_.find(counter);
+        const auto it = slotOf(counter);
         if (it == counters_.end()) return PDH_INVALID_HANDLE;
         // Searched from the end: counters are mostly removed newest first (a Top 10 going),
         // and then each removal is one step, not a walk and a shift of the whole list.
@@ -66,16 +67,25 @@ public:
     // nullptr when the handle is not (or no longer) there.
     QueryEntry* findQuery(QueryHandle query) { return find(queries_, query); }
     const QueryEntry* findQuery(QueryHandle query) const { return find(queries_, query); }
-    CounterEntry* findCounter(CounterHandle counter) { return find(counters_, counter); }
+    CounterEntry* findCounter(CounterHandle counter) {
+        const auto it = slotOf(counter);
+        return it == counters_.end() ? nullptr : &it->second;
+    }
     const CounterEntry* findCounter(CounterHandle counter) const {
-        return find(counters_, counter);
+        return const_cast<HandleTable*>(this)->findCounter(counter);
     }
     // The query a counter of the table belongs to.
     QueryEntry& queryOf(const CounterEntry& counter) { return queries_.at(counter.query); }
     // What the source keeps for each counter of the query, in the order they were added.
     template <typename Visit>
     void forEachCounter(const QueryEntry& query, Visit&& visit) {
-        for (CounterHandle c : query.counters) visit(counters_.at(c).data);
+        // The query's list is in handle order too, so each search starts where the last
+        // one ended.
+        auto from = counters_.begin();
+        for (CounterHandle c : query.counters) {
+            from = std::lower_bound(from, counters_.end(), c, handleBefore);
+            visit(from->second.data);
+        }
     }
     [[nodiscard]] std::vector<QueryHandle> openQueries() const {
         std::vector<QueryHandle> out;
@@ -85,6 +95,19 @@ public:
     }
 
 private:
+    using Slot = std::pair<CounterHandle, CounterEntry>;
+    static bool handleBefore(const Slot& s, CounterHandle h) { return s.first < h; }
+    // The handles are distinct and rising, so a counter sits at most as far from the front
+    // as its handle is from the front's: where none between was removed, exactly there.
+    typename std::vector<Slot>::iterator slotOf(CounterHandle counter) {
+        if (counters_.empty() || counter < counters_.front().first) return counters_.end();
+        const std::size_t within =
+            std::min<std::uint64_t>(counter - counters_.front().first, counters_.size() - 1);
+        const auto guess = counters_.begin() + static_cast<std::ptrdiff_t>(within);
+        if (guess->first == counter) return guess;
+        const auto it = std::lower_bound(counters_.begin(), guess, counter, handleBefore);
+        return it != guess && it->first == counter ? it : counters_.end();
+    }
     template <typename Map>
     static auto find(Map& map, std::uint64_t handle) -> decltype(&map.begin()->second) {
         auto it = map.find(handle);
@@ -92,8 +115,10 @@ private:
     }
 
     std::map<QueryHandle, QueryEntry> queries_;
-    // Looked up once per counter and collection: hashed, not a tree walk.
-    std::unordered_map<CounterHandle, CounterEntry> counters_;
+    // Handles only grow, so appending keeps the counters in handle order and a look-up is
+    // a binary search. A Top 10 adds hundreds of counters a cycle: this way none of them
+    // costs an allocation of its own, and closing their query is one pass.
+    std::vector<Slot> counters_;
     std::uint64_t nextHandle_ = 1;
 };
 
