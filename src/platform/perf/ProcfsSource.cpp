@@ -405,15 +405,15 @@ void ProcfsSource::refreshProcessNames() {
     std::vector<ProcessRef> refs;
     commands.reserve(pids.size());
     refs.reserve(pids.size());
-    std::unordered_map<int, Known> known;
+    PidMap<Known> known;
     known.reserve(pids.size());
     statFiles_.keepOnly([&](int pid) { return std::binary_search(pids.begin(), pids.end(), pid); });
     for (int pid : pids) {
         const Known* k = nullptr;
-        if (auto it = known_.find(pid); it != known_.end()) {
-            k = &known.insert(*it).first->second;
+        if (const Known* seen = known_.find(pid)) {
+            k = &(known[pid] = *seen);
         } else if (std::optional<procfs::PidStat> s = statFiles_.read(pid)) {
-            k = &known.emplace(pid, Known{s->comm, s->startTime}).first->second;
+            k = &(known[pid] = Known{s->comm, s->startTime});
             earlyStats_.push_back(procfs::EarlyStat{pid, std::move(s), nowNs});
         } else {
             continue;

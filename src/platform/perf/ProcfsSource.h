@@ -12,6 +12,7 @@
 #include "platform/perf/CounterKinds.h"
 #include "platform/perf/HandleTable.h"
 #include "platform/perf/HostRegistry.h"
+#include "platform/perf/PidMap.h"
 #include "platform/perf/ProcessListing.h"
 #include "platform/perf/ProcessorTimes.h"
 #include "platform/perf/ProcfsReader.h"
@@ -102,7 +103,7 @@ private:
         std::string comm;
         std::uint64_t startTime = 0;
     };
-    std::unordered_map<int, Known> known_;
+    PidMap<Known> known_;
     // Instance names of the processes in pid order, built again only when the listing or a
     // process's command changed.
     std::vector<std::string> processInstances_;

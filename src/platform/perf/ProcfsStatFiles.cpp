@@ -185,27 +185,27 @@ std::optional<PidStat> ProcfsStatFiles::readFresh(int pid) {
 }
 
 std::optional<PidStat> ProcfsStatFiles::read(int pid) {
-    auto it = open_.find(pid);
-    if (it == open_.end()) return readFresh(pid);
+    Kept* kept = open_.find(pid);
+    if (kept == nullptr) return readFresh(pid);
     std::optional<PidStat> stat;
-    if (const std::optional<std::string_view> line = readLine(it->second.fd)) {
+    if (const std::optional<std::string_view> line = readLine(kept->fd)) {
         stat = parsePidStat(*line);
     }
-    if (stat && stat->startTime == it->second.startTime) {
-        moveAboveIfWanted(it->second.fd);
+    if (stat && stat->startTime == kept->startTime) {
+        moveAboveIfWanted(kept->fd);
         return stat;
     }
     // Ended (the descriptor reads nothing) or the file now tells of another process with the
     // same pid: start again from the path.
-    release(it->second);
-    open_.erase(it);
+    release(*kept);
+    open_.erase(pid);
     return readFresh(pid);
 }
 
 std::optional<std::uint64_t> ProcfsStatFiles::readRuntime(int pid) {
-    auto it = open_.find(pid);
-    if (it == open_.end()) return std::nullopt;
-    Kept& kept = it->second;
+    Kept* found = open_.find(pid);
+    if (found == nullptr) return std::nullopt;
+    Kept& kept = *found;
     if (kept.runtimeFd == kNoRuntime) return std::nullopt;
     if (kept.runtimeFd < 0) {
         const int fd = openOf(pid, "schedstat");
@@ -229,10 +229,10 @@ std::optional<std::uint64_t> ProcfsStatFiles::readRuntime(int pid) {
 }
 
 void ProcfsStatFiles::forget(int pid) {
-    auto it = open_.find(pid);
-    if (it == open_.end()) return;
-    release(it->second);
-    open_.erase(it);
+    const Kept* kept = open_.find(pid);
+    if (kept == nullptr) return;
+    release(*kept);
+    open_.erase(pid);
 }
 
 }  // namespace velkaro::perf::procfs

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/perf/PidMap.h"
 
 namespace velkaro::perf::procfs {
 
@@ -57,14 +58,11 @@ public:
     // Closes every descriptor whose pid `listed` does not name.
     template <typename IsListed>
     void keepOnly(IsListed&& listed) {
-        for (auto it = open_.begin(); it != open_.end();) {
-            if (listed(it->first)) {
-                ++it;
-            } else {
-                release(it->second);
-                it = open_.erase(it);
-            }
-        }
+        open_.eraseIf([&](int pid, const Kept& kept) {
+            if (listed(pid)) return false;
+            release(kept);
+            return true;
+        });
     }
     [[nodiscard]] std::size_t openCount() const { return open_.size(); }
     // Every kept descriptor's number, for checks that they leave 0..1023 alone.
@@ -92,7 +90,7 @@ private:
 
     const std::string proc_;
     const DescriptorBudget budget_;
-    std::unordered_map<int, Kept> open_;
+    PidMap<Kept> open_;
     std::size_t kept_ = 0;     // descriptors kept
     std::size_t keptLow_ = 0;  // of them, below 1024 while the budget puts them above
     std::string buffer_;
