@@ -20,21 +20,28 @@ public:
     using Entry = std::pair<int, T>;
 
     [[nodiscard]] T* find(int pid) {
-        const auto it = lowerBound(pid);
-        return it != entries_.end() && it->first == pid ? &it->second : nullptr;
+        const std::size_t at = indexOf(pid);
+        return at < entries_.size() && entries_[at].first == pid ? &entries_[at].second : nullptr;
+    }
+    [[nodiscard]] const T* find(int pid) const {
+        const std::size_t at = indexOf(pid);
+        return at < entries_.size() && entries_[at].first == pid ? &entries_[at].second : nullptr;
     }
     // The value of `pid`, value-initialised when it was not there.
     T& operator[](int pid) {
         if (entries_.empty() || entries_.back().first < pid) {
             return entries_.emplace_back(pid, T{}).second;
         }
-        const auto it = lowerBound(pid);
-        if (it != entries_.end() && it->first == pid) return it->second;
-        return entries_.emplace(it, pid, T{})->second;
+        const std::size_t at = indexOf(pid);
+        if (entries_[at].first == pid) return entries_[at].second;
+        return entries_.emplace(entries_.begin() + static_cast<std::ptrdiff_t>(at), pid, T{})
+            ->second;
     }
     void erase(int pid) {
-        const auto it = lowerBound(pid);
-        if (it != entries_.end() && it->first == pid) entries_.erase(it);
+        const std::size_t at = indexOf(pid);
+        if (at < entries_.size() && entries_[at].first == pid) {
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+        }
     }
     // Erases, in one pass, every entry for which `gone(pid, value)` is true.
     template <typename Gone>
@@ -47,20 +54,19 @@ public:
     [[nodiscard]] auto end() const { return entries_.end(); }
 
 private:
-    // A walk in pid order (a listing, a collection) finds each entry right after the last
-    // one found, so that is tried before the search.
-    typename std::vector<Entry>::iterator lowerBound(int pid) {
-        if (next_ < entries_.size() && entries_[next_].first == pid) {
-            return entries_.begin() + static_cast<std::ptrdiff_t>(next_++);
+    // Where `pid` is or would go. A walk in pid order (a listing, a collection) finds each
+    // entry where the last look-up ended or right after it, so those two are tried first.
+    std::size_t indexOf(int pid) const {
+        for (const std::size_t at : {last_, last_ + 1}) {
+            if (at < entries_.size() && entries_[at].first == pid) return last_ = at;
         }
         const auto it = std::lower_bound(entries_.begin(), entries_.end(), pid,
                                          [](const Entry& e, int p) { return e.first < p; });
-        next_ = static_cast<std::size_t>(it - entries_.begin()) + 1;
-        return it;
+        return last_ = static_cast<std::size_t>(it - entries_.begin());
     }
 
     std::vector<Entry> entries_;
-    std::size_t next_ = 0;  // where the next look-up looks first
+    mutable std::size_t last_ = 0;  // where the last look-up ended
 };
 
 }  // namespace velkaro::perf

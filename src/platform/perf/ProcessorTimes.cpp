@@ -5,19 +5,18 @@ namespace velkaro::perf::procfs {
 std::optional<std::int64_t> ProcessorTimes::offset(
     int pid, std::optional<std::uint64_t> startTime,
     const std::optional<ProcessListing::Sign>& sign) const {
-    const auto it = byPid_.find(pid);
-    if (!sign || it == byPid_.end() || (startTime && it->second.startTime != *startTime) ||
-        !it->second.offsetNs || !(it->second.sign == *sign)) {
+    const Entry* e = byPid_.find(pid);
+    if (!sign || e == nullptr || (startTime && e->startTime != *startTime) || !e->offsetNs ||
+        !(e->sign == *sign)) {
         return std::nullopt;
     }
-    return it->second.offsetNs;
+    return e->offsetNs;
 }
 
 bool ProcessorTimes::wantsRuntime(int pid, std::uint64_t startTime, std::uint64_t threads) const {
     if (threads != 1) return false;
-    const auto it = byPid_.find(pid);
-    return it != byPid_.end() && it->second.startTime == startTime &&
-           it->second.statLines >= kStatLinesFirst;
+    const Entry* e = byPid_.find(pid);
+    return e != nullptr && e->startTime == startTime && e->statLines >= kStatLinesFirst;
 }
 
 void ProcessorTimes::learn(int pid, std::uint64_t startTime, std::uint64_t threads,

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
+#include "platform/perf/PidMap.h"
 #include "platform/perf/ProcessListing.h"
 
 namespace velkaro::perf::procfs {
@@ -39,7 +39,7 @@ public:
     // Drops the pids that `listed` does not name.
     template <typename IsListed>
     void keepOnly(IsListed&& listed) {
-        std::erase_if(byPid_, [&](const auto& entry) { return !listed(entry.first); });
+        byPid_.eraseIf([&](int pid, const Entry&) { return !listed(pid); });
     }
 
 private:
@@ -50,7 +50,7 @@ private:
         ProcessListing::Sign sign;
     };
     static constexpr int kStatLinesFirst = 2;
-    std::unordered_map<int, Entry> byPid_;
+    PidMap<Entry> byPid_;
 };
 
 }  // namespace velkaro::perf::procfs
