@@ -124,12 +124,7 @@ struct CollectionCache {
         const std::size_t i = *at;
         if (!statRead[i]) {
             statRead[i] = true;
-            const auto early = earlyStats == nullptr
-                                   ? EarlyStats::iterator{}
-                                   : std::lower_bound(earlyStats->begin(), earlyStats->end(), pid,
-                                                      [](const EarlyStat& e, int wanted) {
-                                                          return e.pid < wanted;
-                                                      });
+            const auto early = earlyStats == nullptr ? EarlyStats::iterator{} : earlyOf(pid);
             if (earlyStats != nullptr && early != earlyStats->end() && early->pid == pid) {
                 stats[i] = std::move(early->stat);
                 statNs[i] = early->atNs;
@@ -186,7 +181,12 @@ struct CollectionCache {
         // A counter asks for its pid's place several times in a row.
         if (pid == lastPid) return lastPlace;
         const std::vector<int>& listed = allPids();
-        const auto at = std::lower_bound(listed.begin(), listed.end(), pid);
+        // Counters come in pid order (a Top 10 is added from a listing): try the next place
+        // before searching.
+        const std::size_t next = lastPlace + 1;
+        const auto at = lastPid != 0 && next < listed.size() && listed[next] == pid
+                            ? listed.begin() + static_cast<std::ptrdiff_t>(next)
+                            : std::lower_bound(listed.begin(), listed.end(), pid);
         if (at == listed.end() || *at != pid) {
             statFiles.forget(pid);
             return std::nullopt;
@@ -203,6 +203,19 @@ struct CollectionCache {
     }
     int lastPid = 0;  // no process has pid 0
     std::size_t lastPlace = 0;
+    // Where the listing's stat line of `pid` is, or would be. In pid order, as the stat
+    // lines are asked for, each is right after the last one found.
+    EarlyStats::iterator earlyOf(int pid) {
+        if (earlyNext < earlyStats->size() && (*earlyStats)[earlyNext].pid == pid) {
+            return earlyStats->begin() + static_cast<std::ptrdiff_t>(earlyNext++);
+        }
+        const auto at =
+            std::lower_bound(earlyStats->begin(), earlyStats->end(), pid,
+                             [](const EarlyStat& e, int wanted) { return e.pid < wanted; });
+        earlyNext = static_cast<std::size_t>(at - earlyStats->begin()) + 1;
+        return at;
+    }
+    std::size_t earlyNext = 0;
     const std::optional<PidMemory>& memory(int pid) {
         auto it = memories.find(pid);
         if (it == memories.end()) it = memories.emplace(pid, readPidMemory(proc, pid)).first;
