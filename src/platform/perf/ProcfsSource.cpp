@@ -436,11 +436,11 @@ void ProcfsSource::refreshProcessNames() {
     }
     known_ = std::move(known);
     std::vector<std::string> names = instance_names::processNames(commands);
-    processByName_.clear();
-    processByName_.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) processByName_[names[i]] = refs[i];
     // `refs` follows the listing, so the names are already in pid order.
+    processIndex_.clear();  // its views were into the names that go now
+    nextNamed_ = 0;
     processInstances_ = std::move(names);
+    processRefs_ = std::move(refs);
     namesStale_ = false;
     namesGeneration_ = listing_.generation();
 }
@@ -482,15 +482,31 @@ Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
     c.instanceFits = objectHasInstances(*englishName(kind->object)) == p->hasInstance;
     if (kind->object == index::Process && p->hasInstance && !c.total) {
         // Bound to the process that holds the name now, so a rate never mixes two processes.
-        auto it = processByName_.find(c.instance);
-        if (it == processByName_.end()) {
+        const ProcessRef* named = processNamed(c.instance);
+        if (named == nullptr) {
             refreshProcessNames();
-            it = processByName_.find(c.instance);
+            named = processNamed(c.instance);
         }
-        if (it != processByName_.end()) c.process = it->second;
+        if (named != nullptr) c.process = *named;
     }
     counter = handles_.addCounter(query, std::move(c));
     return kSuccess;
+}
+
+const ProcfsSource::ProcessRef* ProcfsSource::processNamed(std::string_view name) {
+    if (nextNamed_ < processInstances_.size() && processInstances_[nextNamed_] == name) {
+        return &processRefs_[nextNamed_++];
+    }
+    if (processIndex_.empty()) {
+        processIndex_.reserve(processInstances_.size());
+        for (std::size_t i = 0; i < processInstances_.size(); ++i) {
+            processIndex_.emplace(processInstances_[i], i);
+        }
+    }
+    const auto it = processIndex_.find(name);
+    if (it == processIndex_.end()) return nullptr;
+    nextNamed_ = it->second + 1;
+    return &processRefs_[it->second];
 }
 
 const CounterKind* ProcfsSource::kindOf(std::string_view object, std::string_view counter) {

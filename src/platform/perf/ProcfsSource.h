@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -96,7 +97,6 @@ private:
     const std::filesystem::path root_;
     std::mutex lock_;
     HandleTable<Query, Counter> handles_;  // under lock_
-    std::unordered_map<std::string, ProcessRef> processByName_;
     // Command name and start of every process seen, refreshed by each collection that
     // reads it, so that listing the processes reads only those that are new.
     struct Known {
@@ -104,10 +104,17 @@ private:
         std::uint64_t startTime = 0;
     };
     PidMap<Known> known_;
-    // Instance names of the processes in pid order, built again only when the listing or a
-    // process's command changed.
+    // Instance names of the processes in pid order and the process each names, built again
+    // only when the listing or a process's command changed.
     std::vector<std::string> processInstances_;
-    bool namesStale_ = true;  // until first built
+    std::vector<ProcessRef> processRefs_;
+    // The process an instance name names now, or nullptr.
+    const ProcessRef* processNamed(std::string_view name);
+    // Places by name (views into processInstances_), made by the first look-up that the
+    // listing's order does not answer: a Top 10 asks in that order and never needs it.
+    std::unordered_map<std::string_view, std::size_t> processIndex_;
+    std::size_t nextNamed_ = 0;  // where the next look-up by name looks first
+    bool namesStale_ = true;     // until first built
     std::uint64_t namesGeneration_ = 0;
     // The processes of /proc. The listing and the stat lines of the last process
     // enumeration serve the next collection if it follows within kListingReuse.
