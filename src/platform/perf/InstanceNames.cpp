@@ -1,6 +1,7 @@
 #include "platform/perf/InstanceNames.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory_resource>
 #include <string_view>
 #include <unordered_map>
@@ -39,8 +40,12 @@ std::vector<std::string> processNames(const std::vector<std::string>& commands) 
         }
         int& n = lastNumber[c];
         for (;;) {
-            out.push_back(c + "#" + std::to_string(++n));
-            if (!chosen.contains(out.back()) && given.insert(out.back()).second) break;
+            // "name#n", written in place: most names of a crowded machine are repeats.
+            std::string& name = out.emplace_back(c);
+            name.push_back('#');
+            char digits[12];
+            name.append(digits, std::to_chars(digits, digits + sizeof digits, ++n).ptr);
+            if (!chosen.contains(name) && given.insert(name).second) break;
             out.pop_back();
         }
     }
