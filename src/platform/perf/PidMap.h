@@ -49,6 +49,7 @@ public:
         std::erase_if(entries_, [&](Entry& e) { return gone(e.first, e.second); });
     }
     void reserve(std::size_t n) { entries_.reserve(n); }
+    void clear() { entries_.clear(); }
     [[nodiscard]] std::size_t size() const { return entries_.size(); }
     [[nodiscard]] auto begin() const { return entries_.begin(); }
     [[nodiscard]] auto end() const { return entries_.end(); }

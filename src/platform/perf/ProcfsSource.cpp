@@ -20,8 +20,8 @@ using instance_names::kTotal;
 
 namespace procfs {
 
-// Stat lines an enumeration read, in pid order.
-using EarlyStats = std::vector<EarlyStat>;
+// Stat lines an enumeration read, by pid.
+using EarlyStats = PidMap<EarlyStat>;
 
 // What one collection has read so far, so that several counters share one read of a file.
 struct CollectionCache {
@@ -124,8 +124,7 @@ struct CollectionCache {
         const std::size_t i = *at;
         if (!statRead[i]) {
             statRead[i] = true;
-            const auto early = earlyStats == nullptr ? EarlyStats::iterator{} : earlyOf(pid);
-            if (earlyStats != nullptr && early != earlyStats->end() && early->pid == pid) {
+            if (EarlyStat* early = earlyStats == nullptr ? nullptr : earlyStats->find(pid)) {
                 stats[i] = std::move(early->stat);
                 statNs[i] = early->atNs;
             } else {
@@ -203,19 +202,6 @@ struct CollectionCache {
     }
     int lastPid = 0;  // no process has pid 0
     std::size_t lastPlace = 0;
-    // Where the listing's stat line of `pid` is, or would be. In pid order, as the stat
-    // lines are asked for, each is right after the last one found.
-    EarlyStats::iterator earlyOf(int pid) {
-        if (earlyNext < earlyStats->size() && (*earlyStats)[earlyNext].pid == pid) {
-            return earlyStats->begin() + static_cast<std::ptrdiff_t>(earlyNext++);
-        }
-        const auto at =
-            std::lower_bound(earlyStats->begin(), earlyStats->end(), pid,
-                             [](const EarlyStat& e, int wanted) { return e.pid < wanted; });
-        earlyNext = static_cast<std::size_t>(at - earlyStats->begin()) + 1;
-        return at;
-    }
-    std::size_t earlyNext = 0;
     const std::optional<PidMemory>& memory(int pid) {
         auto it = memories.find(pid);
         if (it == memories.end()) it = memories.emplace(pid, readPidMemory(proc, pid)).first;
@@ -427,7 +413,7 @@ void ProcfsSource::refreshProcessNames() {
             k = &(known[pid] = *seen);
         } else if (std::optional<procfs::PidStat> s = statFiles_.read(pid)) {
             k = &(known[pid] = Known{s->comm, s->startTime});
-            earlyStats_.push_back(procfs::EarlyStat{pid, std::move(s), nowNs});
+            earlyStats_[pid] = procfs::EarlyStat{std::move(s), nowNs};
         } else {
             continue;
         }

@@ -29,7 +29,6 @@ namespace procfs {
 struct CollectionCache;
 // A stat line that a process enumeration read, and when (steady clock, in ns).
 struct EarlyStat {
-    int pid = 0;
     std::optional<PidStat> stat;
     std::uint64_t atNs = 0;
 };
@@ -122,7 +121,7 @@ private:
     static constexpr std::chrono::milliseconds kListingReuse{100};
     bool listingTaken_ = false;
     std::chrono::steady_clock::duration listingAt_{};
-    std::vector<procfs::EarlyStat> earlyStats_;  // in pid order, as the listing
+    PidMap<procfs::EarlyStat> earlyStats_;
     procfs::ProcessorTimes processorTimes_;
     // The stat files of the processes, kept open between collections.
     procfs::ProcfsStatFiles statFiles_;
