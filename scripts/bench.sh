@@ -73,13 +73,26 @@ fill_to() {
 # The python helpers: CPU of a command from its own rusage (wait4), and statistics.
 py() { /usr/bin/python3 - "$@"; }
 
-# CPU seconds (user + system) that the command and its waited-for children spend.
+# The Python every CPU figure of a whole process comes from: cpu(cmd), the CPU seconds
+# (user + system) that the command and its waited-for children spend, and top_pair(), one
+# top refresh as `top -b -n 2 -d 1` less `top -b -n 1`.
+cpu_python='
+import os, subprocess
+def cpu(cmd):
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, ru = os.wait4(p.pid, 0)
+    return ru.ru_utime + ru.ru_stime
+def top_pair():
+    return cpu(["top", "-b", "-n", "2", "-d", "1"]) - cpu(["top", "-b", "-n", "1"])
+'
+# Runs the Python on standard input after cpu_python.
+py_cpu() { /usr/bin/python3 -c "$cpu_python$(cat)" "$@"; }
+
+# cpu() of the command that follows, for the shell.
 cpu_of() {
-  py "$@" <<'PY'
-import os, subprocess, sys
-p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-_, _, ru = os.wait4(p.pid, 0)
-print(ru.ru_utime + ru.ru_stime)
+  py_cpu "$@" <<'PY'
+import sys
+print(cpu(sys.argv[1:]))
 PY
 }
 
@@ -132,14 +145,9 @@ PY
 # refresh is the median of the pairs' differences: a difference of two medians taken one
 # after the other moved with the machine's minute (10 to 30 ms in one session).
 top_refresh() {
-  py <<'PY'
-import os, statistics, subprocess
-def cpu(cmd):
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, _, ru = os.wait4(p.pid, 0)
-    return ru.ru_utime + ru.ru_stime
-pairs = [cpu(["top", "-b", "-n", "2", "-d", "1"]) - cpu(["top", "-b", "-n", "1"]) for _ in range(7)]
-print(max(statistics.median(pairs), 1e-6))
+  py_cpu <<'PY'
+import statistics
+print(max(statistics.median(top_pair() for _ in range(7)), 1e-6))
 PY
 }
 
@@ -215,16 +223,12 @@ row_cli_top() {
   echo "== the whole velkaro-cli top localhost process against one top refresh (7 runs in turns)"
   local ratios=() floors=() i refresh whole floor
   for ((i = 0; i < rounds; i++)); do
-    read -r refresh whole floor < <(py "$cli" "$build/bench/top_floor" <<'PY'
-import os, statistics, subprocess, sys
-def cpu(cmd):
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, _, ru = os.wait4(p.pid, 0)
-    return ru.ru_utime + ru.ru_stime
+    read -r refresh whole floor < <(py_cpu "$cli" "$build/bench/top_floor" <<'PY'
+import statistics, sys
 cli, floor = sys.argv[1:3]
 refresh, whole, bare = [], [], []
 for _ in range(7):
-    refresh.append(cpu(["top", "-b", "-n", "2", "-d", "1"]) - cpu(["top", "-b", "-n", "1"]))
+    refresh.append(top_pair())
     whole.append(cpu([cli, "top", "localhost"]))
     bare.append(cpu([floor]))
 print(max(statistics.median(refresh), 1e-6), statistics.median(whole), statistics.median(bare))
