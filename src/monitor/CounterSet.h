@@ -34,6 +34,8 @@ struct CounterSet {
 struct TopProcessList {
     std::vector<std::string> names;
     std::vector<perf::CounterHandle> handles;
+    // One counter (the only handle) reads every process, and the names come with its values.
+    bool everyProcess = false;
     std::vector<std::int64_t> values;
     std::string counterIndexText;
     [[nodiscard]] std::size_t count() const { return names.size(); }

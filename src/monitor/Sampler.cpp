@@ -94,7 +94,8 @@ int Sampler::collectBoth(std::stop_token stop, bool withTop10, const std::string
     CulpritCounters culprits(d_.source, d_.paths);
     if (!reuse) {
         releaseTop10(kept_);
-        if (withTop10 && !setUpTop10(kept_, indexText)) {
+        // Culprits are added by process name, so they need the names listed beforehand.
+        if (withTop10 && !setUpTop10(kept_, indexText, culpritMetrics.empty())) {
             return -1;
         }
         if (!culpritMetrics.empty()) {
@@ -215,17 +216,30 @@ bool Sampler::listProcesses(std::vector<std::string>& names) {
     return true;
 }
 
-bool Sampler::setUpTop10(TopProcessList& list, const std::string& indexText) {
+bool Sampler::setUpTop10(TopProcessList& list, const std::string& indexText, bool oneCounter) {
     list = TopProcessList{};
     list.counterIndexText = indexText;
+    const std::string host = d_.state.hostAddress();
+    const std::uint32_t counter = Top10Metric{indexText}.index();
+    CounterPaths::ForInstances paths = d_.paths.forInstances(host, ix::Process, counter);
+    const perf::QueryHandle query = d_.counters.query();
+    if (oneCounter && d_.source.collectsEveryProcess(host)) {
+        // Each collection then finds the processes itself: no listing and no counter a
+        // process here, nor any to add or remove as processes come and go.
+        perf::CounterHandle handle = 0;
+        const Status added = paths.add(query, "*", handle);
+        if (added != perf::kSuccess) {
+            d_.problems.reportLoss(m::kEventLostAdd, m::kLostAddCounter, added);
+            return false;
+        }
+        list.handles.push_back(handle);
+        list.everyProcess = true;
+        return true;
+    }
     std::vector<std::string> names;
     if (!listProcesses(names)) {
         return false;
     }
-    const std::uint32_t counter = Top10Metric{indexText}.index();
-    CounterPaths::ForInstances paths =
-        d_.paths.forInstances(d_.state.hostAddress(), ix::Process, counter);
-    const perf::QueryHandle query = d_.counters.query();
     for (std::string& name : names) {
         perf::CounterHandle handle = 0;
         const Status added = paths.add(query, name, handle);
@@ -245,6 +259,9 @@ bool Sampler::setUpTop10(TopProcessList& list, const std::string& indexText) {
 // its counter, a new one gets one, the counters of names gone are removed. The list takes
 // the host's order, as a fresh set-up would.
 bool Sampler::refreshTop10(TopProcessList& list) {
+    if (list.everyProcess) {
+        return true;
+    }
     std::vector<std::string> names;
     if (!listProcesses(names)) {
         return false;
@@ -309,21 +326,44 @@ void Sampler::releaseTop10(TopProcessList& list) {
 // The values of the kept counters, scaled and sorted; the first ten, with their names, are
 // the rows shown. The counters stay.
 TopProcessList Sampler::readTop10(const TopProcessList& list) {
-    std::vector<std::int64_t> values(list.count());
-    const bool scaled = Top10Metric{list.counterIndexText}.dividedBy1024();
-    for (std::size_t i = 0; i < list.count(); ++i) {
-        // A process that ended between enumeration and collection counts as 0.
-        const std::int64_t v = readOrZero(list.handles[i]);
-        values[i] = scaled ? v / 1024 : v;
+    std::vector<perf::InstanceValue> every;
+    std::vector<std::int64_t> values;
+    if (list.everyProcess) {
+        every = readEveryProcess(list.handles.front());
+        values.reserve(every.size());
+        for (const perf::InstanceValue& row : every) {
+            values.push_back(row.value);
+        }
+    } else {
+        values.resize(list.count());
+        for (std::size_t i = 0; i < list.count(); ++i) {
+            // A process that ended between enumeration and collection counts as 0.
+            values[i] = readOrZero(list.handles[i]);
+        }
+    }
+    if (Top10Metric{list.counterIndexText}.dividedBy1024()) {
+        for (std::int64_t& v : values) {
+            v /= 1024;
+        }
     }
     const std::vector<std::size_t> order = exchangeOrder(values);
     TopProcessList shown;
     shown.counterIndexText = list.counterIndexText;
     for (std::size_t k = 0; k < order.size() && k < kShownRows; ++k) {
-        shown.names.push_back(list.names[order[k]]);
+        shown.names.push_back(list.everyProcess ? std::move(every[order[k]].name)
+                                                : list.names[order[k]]);
         shown.values.push_back(values[order[k]]);
     }
     return shown;
+}
+
+std::vector<perf::InstanceValue> Sampler::readEveryProcess(perf::CounterHandle handle) {
+    std::vector<perf::InstanceValue> rows;
+    if (d_.source.formattedArray(handle, rows) != perf::kSuccess) {
+        rows.clear();  // no values yet, or the counter is gone: an empty list, not a stale one
+    }
+    std::erase_if(rows, [](const perf::InstanceValue& row) { return isSkippedProcess(row.name); });
+    return rows;
 }
 
 std::int64_t Sampler::readOrZero(perf::CounterHandle handle) {

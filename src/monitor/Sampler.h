@@ -84,7 +84,9 @@ private:
     bool waitStopped(std::stop_token stop);
     [[nodiscard]] std::vector<CulpritMetric> wantedCulprits() const;
     bool listProcesses(std::vector<std::string>& names);
-    bool setUpTop10(TopProcessList& list, const std::string& indexText);
+    // With `oneCounter`, where the source can, one counter for every process; else one a
+    // process listed now.
+    bool setUpTop10(TopProcessList& list, const std::string& indexText, bool oneCounter);
     bool refreshTop10(TopProcessList& list);
     void releaseTop10(TopProcessList& list);
     // Releases the kept Top 10, or only forgets it when the engine goes down.
@@ -93,6 +95,8 @@ private:
     [[nodiscard]] TopProcessList readTop10(const TopProcessList& list);
     bool readValues(const CounterSet& counters, ProcessReadings readings);
     std::int64_t readOrZero(perf::CounterHandle handle);
+    // The processes and values of a counter for every process, less "_Total" and "Idle".
+    std::vector<perf::InstanceValue> readEveryProcess(perf::CounterHandle handle);
     void showLoadInTray(const ResourceSample& sample);
     void presentSample(bool withTop10, const TopProcessList& list);
     void runReportCheck();

@@ -4,6 +4,7 @@
 
 #include "base/AppSettings.h"
 #include "base/RegistryKey.h"
+#include "monitor/Culprits.h"
 #include "monitor/MonitorEngine.h"
 #include "platform/registry/RegistryStore.h"
 #include "records/EventLog.h"
@@ -169,9 +170,27 @@ TEST_F(MonitorEngineTest, IoItemsLeaveTheTop10BoxAndComeBackWithAHostThatHasThem
                                         "Page Faults/sec", "Pagefile (kB)", "Threads"}));
 }
 
-TEST_F(MonitorEngineTest, Top10IsSortedDescendingWithoutTotalAndIdle) {
+// The Top 10 comes from one counter a process, or from one counter for every process where
+// the host takes that; the rows must not depend on which.
+class Top10EitherWay : public MonitorEngineTest, public ::testing::WithParamInterface<bool> {
+protected:
+    perf::ScriptedHost& host() {
+        perf::ScriptedHost& h = source_.host(kAddress);
+        if (GetParam()) h.collectsEveryProcess();
+        return h;
+    }
+    std::ptrdiff_t calls(const std::string& operation, const std::string& part) {
+        const auto all = source_.calls();
+        return std::count_if(all.begin(), all.end(), [&](const auto& c) {
+            return c.operation == operation && c.argument.find(part) != std::string::npos;
+        });
+    }
+};
+INSTANTIATE_TEST_SUITE_P(OneAProcessOrOneForAll, Top10EitherWay, ::testing::Bool());
+
+TEST_P(Top10EitherWay, SortedDescendingWithoutTotalAndIdle) {
     settings_.statistics.top10Active = 1;
-    source_.host(kAddress)
+    host()
         .standard()
         .object("Process", {"_Total", "Idle", "a", "b", "c", "d"})
         .counter("Process", "a", "% Processor Time", {5})
@@ -182,17 +201,16 @@ TEST_F(MonitorEngineTest, Top10IsSortedDescendingWithoutTotalAndIdle) {
     const SamplePresentation p = view_.samples().back();
     ASSERT_TRUE(p.withTop10);
     EXPECT_EQ(p.top10Values, (std::vector<std::string>{"9", "5", "5", "1"}));
-    EXPECT_EQ(p.top10Names.front(), "b");
-    EXPECT_EQ(p.top10Names.size(), 4U);
+    EXPECT_EQ(p.top10Names, (std::vector<std::string>{"b", "c", "a", "d"}));
 }
 
 // Only ten rows are shown: they are the ten heaviest, whatever the host's order, and the
 // lightest are the ones left out.
-TEST_F(MonitorEngineTest, Top10ShowsTheTenHeaviestOfMoreProcesses) {
+TEST_P(Top10EitherWay, ShowsTheTenHeaviestOfMoreProcesses) {
     settings_.statistics.top10Active = 1;
     std::vector<std::string> names{"_Total"};
     for (int i = 1; i <= 12; ++i) names.push_back("p" + std::to_string(i));
-    source_.host(kAddress).standard().object("Process", names);
+    host().standard().object("Process", names);
     // p1 and p2 come first in the host's order but weigh least.
     for (int i = 1; i <= 12; ++i) {
         source_.host(kAddress).counter("Process", "p" + std::to_string(i), "% Processor Time",
@@ -207,9 +225,9 @@ TEST_F(MonitorEngineTest, Top10ShowsTheTenHeaviestOfMoreProcesses) {
     EXPECT_EQ(p.top10Names.back(), "p3");
 }
 
-TEST_F(MonitorEngineTest, BackToBackCyclesShareACollectionAndKeepTheTop10Counters) {
+TEST_P(Top10EitherWay, BackToBackCyclesShareACollectionAndKeepTheTop10Counters) {
     settings_.statistics.top10Active = 1;
-    source_.host(kAddress)
+    host()
         .standard()
         .object("Process", {"_Total", "a", "b"})
         .counter("Process", "*", "% Processor Time", {3});
@@ -221,17 +239,38 @@ TEST_F(MonitorEngineTest, BackToBackCyclesShareACollectionAndKeepTheTop10Counter
     // Each cycle after the first adds one collection.
     EXPECT_EQ(std::vector<int>(collected.begin(), collected.begin() + 4),
               (std::vector<int>{2, 3, 4, 5}));
-    const auto calls = source_.calls();
-    const auto count = [&](const std::string& operation, const std::string& part) {
-        return std::count_if(calls.begin(), calls.end(), [&](const auto& c) {
-            return c.operation == operation && c.argument.find(part) != std::string::npos;
-        });
-    };
-    // The processes are listed every cycle, but each gets its counter once.
-    EXPECT_GE(count("enumObjectItems", "Process"), 4);
-    EXPECT_EQ(count("addCounter", "Process(a)"), 1);
-    EXPECT_EQ(count("addCounter", "Process(b)"), 1);
+    if (GetParam()) {
+        // One counter, added once, and no listing after the connection's look at the
+        // Process counters: each collection finds the processes.
+        EXPECT_LE(calls("enumObjectItems", "Process"), 1);
+        EXPECT_EQ(calls("addCounter", "Process(*)"), 1);
+        EXPECT_EQ(calls("addCounter", "Process(a)"), 0);
+    } else {
+        // The processes are listed every cycle, but each gets its counter once.
+        EXPECT_GE(calls("enumObjectItems", "Process"), 4);
+        EXPECT_EQ(calls("addCounter", "Process(a)"), 1);
+        EXPECT_EQ(calls("addCounter", "Process(b)"), 1);
+    }
     EXPECT_EQ(view_.samples()[3].top10Values, (std::vector<std::string>{"3", "3"}));
+}
+
+// Culprits are added by process name, so a cycle that reads them lists the processes and
+// gives each its counter even where one counter could read them all.
+TEST_P(Top10EitherWay, CulpritsKeepACounterAProcess) {
+    settings_.statistics.top10Active = 1;
+    settings_.rules.rulesActive = 1;
+    state_.culpritMetricsWanted = bitOf(CulpritMetric::WorkingSet);
+    host()
+        .standard()
+        .object("Process", {"_Total", "a", "b"})
+        .counter("Process", "*", "% Processor Time", {4})
+        .counter("Process", "*", "Working Set", {2048});
+    connect("web1");
+    ASSERT_TRUE(driveSamples(1));
+    EXPECT_GE(calls("addCounter", "Process(a)\\% Processor Time"), 1);
+    EXPECT_GE(calls("addCounter", "Process(a)\\Working Set"), 1);
+    EXPECT_EQ(calls("addCounter", "Process(*)"), 0);
+    EXPECT_EQ(view_.samples().back().top10Values, (std::vector<std::string>{"4", "4"}));
 }
 
 // The command line's top shows the Top 10 alone: the host is neither asked for its disks and

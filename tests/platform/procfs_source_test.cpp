@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "platform/perf/InstanceNames.h"
 #include "platform/perf/ProcfsReader.h"
 #include "platform/perf/ProcfsSource.h"
 #include "support/FakeClock.h"
@@ -169,6 +171,59 @@ TEST_F(ProcfsTree, ProcessCountersStayWithTheirProcess) {
     EXPECT_EQ(v, 0);
     EXPECT_EQ(read(ending, v), PDH_CSTATUS_NO_INSTANCE);
     EXPECT_EQ(read(never, v), PDH_CSTATUS_NO_INSTANCE);
+}
+
+// One counter for every process reads, process by process, what a counter of that process
+// would; a process that ended leaves the list, and one that took a pid over starts afresh.
+TEST_F(ProcfsTree, ACounterForEveryProcessReadsWhatOneAProcessWould) {
+    use("basic");
+    std::vector<std::string> names = instances("Process");
+    std::erase(names, std::string(instance_names::kTotal));
+    const std::string counters[] = {"% Processor Time", "Page Faults/sec",   "Working Set",
+                                    "Thread Count",     "IO Data Bytes/sec", "Page File Bytes"};
+    std::vector<CounterHandle> every;
+    std::vector<std::vector<CounterHandle>> single;
+    for (const std::string& counter : counters) {
+        every.push_back(add("Process(*)\\" + counter));
+        single.emplace_back();
+        for (const std::string& name : names) {
+            single.back().push_back(add("Process(" + name + ")\\" + counter));
+        }
+    }
+    std::vector<InstanceValue> rows;
+    EXPECT_EQ(source->formattedArray(every[0], rows), PDH_INVALID_DATA) << "not collected yet";
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    ASSERT_EQ(source->formattedArray(every[0], rows), kSuccess);
+    ASSERT_EQ(rows.size(), names.size());
+    EXPECT_EQ(rows[4].name, "a) b");
+    later("basic-later", 2);
+    fs::remove_all(dir.path() / "proc/90");  // "a) b" ended
+    ASSERT_EQ(source->collectQueryData(query), kSuccess);
+    for (std::size_t k = 0; k < every.size(); ++k) {
+        ASSERT_EQ(source->formattedArray(every[k], rows), kSuccess) << counters[k];
+        std::vector<std::string> listed;
+        for (const InstanceValue& row : rows) listed.push_back(row.name);
+        EXPECT_EQ(listed, (std::vector<std::string>{"systemd", "bash", "bash#1", "(sd-pam)",
+                                                    "kworker/0:1"}))
+            << counters[k];
+        for (const InstanceValue& row : rows) {
+            const auto at = std::find(names.begin(), names.end(), row.name) - names.begin();
+            std::int64_t v = -1;
+            if (read(single[k][static_cast<std::size_t>(at)], v) == kSuccess) {
+                EXPECT_EQ(row.value, v) << counters[k] << " of " << row.name;
+            } else {
+                // pid 42 ("bash") is a newer process now: a rate has no earlier reading.
+                EXPECT_EQ(row.name, "bash") << counters[k];
+                if (counters[k].ends_with("/sec") || counters[k].starts_with("%")) {
+                    EXPECT_EQ(row.value, 0) << counters[k];
+                }
+            }
+        }
+    }
+    EXPECT_GT(rows.size(), 0U);
+    EXPECT_EQ(source->formattedArray(single[0][0], rows), PDH_INVALID_HANDLE)
+        << "a counter of one process has no array";
+    EXPECT_TRUE(source->collectsEveryProcess("127.0.0.1"));
 }
 
 TEST_F(ProcfsTree, MissingCountersAndInstances) {

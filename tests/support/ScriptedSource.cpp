@@ -99,6 +99,12 @@ ScriptedHost& ScriptedHost::registryUnreachable() {
     return *this;
 }
 
+ScriptedHost& ScriptedHost::collectsEveryProcess() {
+    std::lock_guard g(lock_);
+    everyProcess_ = true;
+    return *this;
+}
+
 ScriptedHost& ScriptedHost::standard() {
     object("System");
     object("Memory");
@@ -261,7 +267,7 @@ Status ScriptedSource::addCounter(QueryHandle query, const std::string& path,
     ScriptedHost* h = findHost(p->machine);
     if (h == nullptr) return record("addCounter", path, PDH_CSTATUS_NO_MACHINE);
     if (h->findObject(p->object) == nullptr || h->counterMissing(*p) ||
-        (h->findValues(*p) == nullptr && !h->formattedFailure(*p))) {
+        (h->findValues(*p) == nullptr && !h->formattedFailure(*p) && !namesEveryProcess(*h, *p))) {
         return record("addCounter", path, PDH_CSTATUS_NO_COUNTER);
     }
     counter = handles_.addCounter(query, Counter{*p, path});
@@ -299,6 +305,29 @@ Status ScriptedSource::collectQueryData(QueryHandle query) {
     return record("collectQueryData", arg, s);
 }
 
+bool ScriptedSource::namesEveryProcess(const ScriptedHost& h, const CounterPath& p) {
+    return h.everyProcess_ && p.hasInstance && p.instance == "*" &&
+           equalNoCase(p.object, "Process");
+}
+
+Status ScriptedSource::valueOf(const ScriptedHost& h, const CounterPath& p, int collections,
+                               std::int64_t& value) {
+    value = 0;
+    if (auto failure = h.formattedFailure(p)) return *failure;
+    if (collections == 0) return PDH_INVALID_DATA;
+    const auto o = h.objects_.find(p.object);
+    const bool known = o != h.objects_.end() &&
+                       (o->second.instances.empty()
+                            ? !p.hasInstance
+                            : std::find(o->second.instances.begin(), o->second.instances.end(),
+                                        p.instance) != o->second.instances.end());
+    if (!known) return PDH_CSTATUS_NO_INSTANCE;
+    const std::vector<std::int64_t>* seq = h.findValues(p);
+    if (seq == nullptr || seq->empty()) return PDH_INVALID_DATA;
+    value = (*seq)[std::min<std::size_t>(static_cast<std::size_t>(collections), seq->size()) - 1];
+    return kSuccess;
+}
+
 Status ScriptedSource::formattedLarge(CounterHandle counter, std::int64_t& value) {
     std::lock_guard g(lock_);
     value = 0;
@@ -306,19 +335,36 @@ Status ScriptedSource::formattedLarge(CounterHandle counter, std::int64_t& value
     if (entry == nullptr) return PDH_INVALID_HANDLE;
     const CounterPath& p = entry->data.path;
     ScriptedHost* h = findHost(p.machine);
-    const int n = handles_.queryOf(*entry).data.collections;
     if (h == nullptr) return PDH_CSTATUS_NO_MACHINE;
-    if (auto failure = h->formattedFailure(p)) return *failure;
-    if (n == 0) return PDH_INVALID_DATA;
-    const ScriptedHost::Object* o = h->findObject(p.object);
-    const bool known =
-        o != nullptr && (o->instances.empty() ? !p.hasInstance
-                                              : std::find(o->instances.begin(), o->instances.end(),
-                                                          p.instance) != o->instances.end());
-    if (!known) return PDH_CSTATUS_NO_INSTANCE;
-    const std::vector<std::int64_t>* seq = h->findValues(p);
-    if (seq == nullptr || seq->empty()) return PDH_INVALID_DATA;
-    value = (*seq)[std::min<std::size_t>(static_cast<std::size_t>(n), seq->size()) - 1];
+    return valueOf(*h, p, handles_.queryOf(*entry).data.collections, value);
+}
+
+bool ScriptedSource::collectsEveryProcess(const std::string& machine) {
+    std::lock_guard g(lock_);
+    const ScriptedHost* h = findHost(machine);
+    return h != nullptr && h->everyProcess_;
+}
+
+Status ScriptedSource::formattedArray(CounterHandle counter, std::vector<InstanceValue>& out) {
+    std::lock_guard g(lock_);
+    out.clear();
+    const auto* entry = handles_.findCounter(counter);
+    if (entry == nullptr) return PDH_INVALID_HANDLE;
+    const CounterPath& p = entry->data.path;
+    ScriptedHost* h = findHost(p.machine);
+    if (h == nullptr) return PDH_CSTATUS_NO_MACHINE;
+    if (!namesEveryProcess(*h, p)) return PDH_INVALID_HANDLE;
+    const int collections = handles_.queryOf(*entry).data.collections;
+    if (collections == 0) return PDH_INVALID_DATA;
+    const auto object = h->objects_.find(p.object);
+    if (object == h->objects_.end()) return PDH_CSTATUS_NO_OBJECT;
+    CounterPath one = p;
+    for (const std::string& instance : object->second.instances) {
+        one.instance = instance;
+        std::int64_t value = 0;
+        valueOf(*h, one, collections, value);  // a failed read shows 0
+        out.push_back(InstanceValue{instance, value});
+    }
     return kSuccess;
 }
 

@@ -53,6 +53,9 @@ public:
     ScriptedHost& registryKey(const std::string& path, RegistryValues values);
     // The host's registry cannot be reached at all.
     ScriptedHost& registryUnreachable();
+    // The host takes one counter for every process ("Process(*)\counter") and gives each
+    // process's value, as scripted, through formattedArray.
+    ScriptedHost& collectsEveryProcess();
 
     // A complete host: one processor pair, one disk, an interface and the loopback, the
     // System, Memory and Paging File counters and four processes, with plain values.
@@ -91,6 +94,7 @@ private:
     Status collectFailStatus_ = kSuccess;
     int collections_ = 0;
     bool registryReachable_ = true;
+    bool everyProcess_ = false;
     std::map<std::string, RegistryValues, CaseInsensitiveLess> registry_;
 };
 
@@ -133,6 +137,8 @@ public:
     Status removeCounter(CounterHandle counter) override;
     Status collectQueryData(QueryHandle query) override;
     Status formattedLarge(CounterHandle counter, std::int64_t& value) override;
+    bool collectsEveryProcess(const std::string& machine) override;
+    Status formattedArray(CounterHandle counter, std::vector<InstanceValue>& out) override;
     Status lookupNameByIndex(const std::string& machine, std::uint32_t index,
                              std::string& name) override;
     Status enumObjects(const std::string& machine) override;
@@ -154,6 +160,10 @@ private:
     };
 
     ScriptedHost* findHost(const std::string& machine);
+    // The scripted value of one instance's counter after `collections` collections.
+    static Status valueOf(const ScriptedHost& h, const CounterPath& p, int collections,
+                          std::int64_t& value);
+    static bool namesEveryProcess(const ScriptedHost& h, const CounterPath& p);
     Status record(std::string operation, std::string argument, Status status);
 
     mutable std::mutex lock_;

@@ -368,6 +368,20 @@ bool processShare(Quantity quantity, procfs::CollectionCache& cache, int pid,
     }
 }
 
+// One process's reading, if `pid` still names the process that started at `startTime`.
+Status readProcessAt(Quantity quantity, int pid, std::uint64_t startTime,
+                     procfs::CollectionCache& cache, Reading& out) {
+    std::uint64_t v = 0;
+    if (pid == 0 || !processShare(quantity, cache, pid, startTime, v)) {
+        return PDH_CSTATUS_NO_INSTANCE;
+    }
+    out.value = v;
+    // A rate of the stat line runs from the moment that line was read.
+    if (quantity == Quantity::ProcCpu) out.base = cache.statTime(pid) / 1000000;
+    if (quantity == Quantity::ProcFaults) out.base = cache.statTime(pid);
+    return kSuccess;
+}
+
 }  // namespace
 
 ProcfsSource::ProcfsSource(const Clock& clock, fs::path root)
@@ -466,7 +480,8 @@ Status ProcfsSource::addCounter(QueryHandle query, const std::string& path,
     c.hasInstance = p->hasInstance;
     c.total = p->hasInstance && p->instance == kTotal;
     c.instanceFits = objectHasInstances(*englishName(kind->object)) == p->hasInstance;
-    if (kind->object == index::Process && p->hasInstance && !c.total) {
+    c.everyProcess = kind->object == index::Process && p->hasInstance && p->instance == "*";
+    if (kind->object == index::Process && p->hasInstance && !c.total && !c.everyProcess) {
         // Bound to the process that holds the name now, so a rate never mixes two processes.
         const ProcessRef* named = processNamed(c.instance);
         if (named == nullptr) {
@@ -525,6 +540,10 @@ Status ProcfsSource::collectQueryData(QueryHandle query) {
     if (!cache.uptime()) return PDH_CSTATUS_NO_MACHINE;
     listingTaken_ = false;
     handles_.forEachCounter(*q, [&](Counter& c) {
+        if (c.everyProcess) {
+            readEveryProcess(c, cache);
+            return;
+        }
         Reading r;
         c.status = read(c, cache, r);
         if (c.status == kSuccess) {
@@ -622,16 +641,37 @@ Status ProcfsSource::readProcess(Counter& c, procfs::CollectionCache& cache, Rea
         out.value = sum;
         return kSuccess;
     }
-    std::uint64_t v = 0;
-    if (c.process.pid == 0 ||
-        !processShare(quantity, cache, c.process.pid, c.process.startTime, v)) {
-        return PDH_CSTATUS_NO_INSTANCE;
+    return readProcessAt(quantity, c.process.pid, c.process.startTime, cache, out);
+}
+
+void ProcfsSource::readEveryProcess(Counter& c, procfs::CollectionCache& cache) {
+    const Quantity quantity = c.kind->quantity;
+    std::vector<Member> last = std::move(c.members);
+    c.members.clear();
+    c.members.reserve(cache.allPids().size());
+    std::size_t old = 0;  // both lists run in pid order
+    for (const int pid : cache.allPids()) {
+        const std::optional<procfs::PidStat>& st = cache.stat(pid);
+        if (!st) continue;  // ended since the listing
+        Member m{ProcessRef{pid, st->startTime}, st->comm, RateCounter{}, kSuccess};
+        while (old < last.size() && last[old].process.pid < pid) ++old;
+        const bool same = old < last.size() && last[old].process.pid == pid &&
+                          last[old].process.startTime == m.process.startTime;
+        if (same) m.rate = last[old].rate;
+        if (!same || last[old].comm != m.comm) c.memberNames.clear();
+        Reading r;
+        r.valid = true;
+        r.base = quantity == Quantity::ProcCpu ? cache.nowNs / 1000000 : cache.nowNs;
+        m.status = readProcessAt(quantity, pid, m.process.startTime, cache, r);
+        if (m.status == kSuccess) {
+            m.rate.push(r);
+        } else {
+            m.rate.reset();
+        }
+        c.members.push_back(std::move(m));
     }
-    out.value = v;
-    // A rate of the stat line runs from the moment that line was read.
-    if (quantity == Quantity::ProcCpu) out.base = cache.statTime(c.process.pid) / 1000000;
-    if (quantity == Quantity::ProcFaults) out.base = cache.statTime(c.process.pid);
-    return kSuccess;
+    if (c.members.size() != last.size()) c.memberNames.clear();
+    c.status = kSuccess;
 }
 
 Status ProcfsSource::formattedLarge(CounterHandle counter, std::int64_t& value) {
@@ -642,6 +682,35 @@ Status ProcfsSource::formattedLarge(CounterHandle counter, std::int64_t& value) 
     const Counter& c = entry->data;
     return formattedValue(c.rate, c.status, handles_.queryOf(*entry).data.collections, c.kind->form,
                           cores_, value);
+}
+
+bool ProcfsSource::collectsEveryProcess(const std::string& /*machine*/) {
+    return true;
+}
+
+Status ProcfsSource::formattedArray(CounterHandle counter, std::vector<InstanceValue>& out) {
+    std::lock_guard g(lock_);
+    out.clear();
+    auto* entry = handles_.findCounter(counter);
+    if (entry == nullptr || !entry->data.everyProcess) return PDH_INVALID_HANDLE;
+    Counter& c = entry->data;
+    const int collections = handles_.queryOf(*entry).data.collections;
+    if (collections == 0) return PDH_INVALID_DATA;
+    if (c.memberNames.size() != c.members.size()) {
+        std::vector<std::string> commands;
+        commands.reserve(c.members.size());
+        for (const Member& m : c.members) commands.push_back(m.comm);
+        c.memberNames = instance_names::processNames(commands);
+    }
+    out.reserve(c.members.size());
+    for (std::size_t i = 0; i < c.members.size(); ++i) {
+        std::int64_t value = 0;
+        // A process whose reading failed shows 0, as a single counter of it would.
+        formattedValue(c.members[i].rate, c.members[i].status, collections, c.kind->form, cores_,
+                       value);
+        out.push_back(InstanceValue{c.memberNames[i], value});
+    }
+    return kSuccess;
 }
 
 Status ProcfsSource::lookupNameByIndex(const std::string& /*machine*/, std::uint32_t index,

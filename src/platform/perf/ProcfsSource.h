@@ -51,6 +51,8 @@ public:
     Status removeCounter(CounterHandle counter) override;
     Status collectQueryData(QueryHandle query) override;
     Status formattedLarge(CounterHandle counter, std::int64_t& value) override;
+    bool collectsEveryProcess(const std::string& machine) override;
+    Status formattedArray(CounterHandle counter, std::vector<InstanceValue>& out) override;
     Status lookupNameByIndex(const std::string& machine, std::uint32_t index,
                              std::string& name) override;
     Status enumObjects(const std::string& machine) override;
@@ -69,6 +71,13 @@ private:
         int pid = 0;
         std::uint64_t startTime = 0;
     };
+    // One process of a counter for every process, as its last collection found it.
+    struct Member {
+        ProcessRef process;
+        std::string comm;
+        RateCounter rate;
+        Status status = kSuccess;
+    };
     struct Counter {
         const CounterKind* kind = nullptr;
         std::string instance;
@@ -78,6 +87,10 @@ private:
         ProcessRef process;        // bound at addition for a single process
         RateCounter rate;
         Status status = kSuccess;
+        bool everyProcess = false;    // the instance is "*": the members hold the values
+        std::vector<Member> members;  // in pid order
+        // The members' instance names, made when first asked for after the members changed.
+        std::vector<std::string> memberNames;
     };
     struct Query {
         int collections = 0;
@@ -91,6 +104,9 @@ private:
     bool hasIoAccounting();
     Status read(Counter& c, procfs::CollectionCache& cache, Reading& out);
     Status readProcess(Counter& c, procfs::CollectionCache& cache, Reading& out);
+    // Reads every process the collection lists into the counter's members; a process keeps
+    // its last reading while its pid still names it.
+    static void readEveryProcess(Counter& c, procfs::CollectionCache& cache);
 
     const Clock& clock_;
     const std::filesystem::path root_;

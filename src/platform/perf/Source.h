@@ -11,6 +11,12 @@ namespace velkaro::perf {
 using QueryHandle = std::uint64_t;
 using CounterHandle = std::uint64_t;
 
+// One instance's value of a counter that names all of them.
+struct InstanceValue {
+    std::string name;
+    std::int64_t value = 0;
+};
+
 // A source of performance counters for named machines, shaped like the counter API the
 // monitor was designed around: connect a machine, open a query, add counters by path
 // ("\\machine\object(instance)\counter"), collect, read formatted 64-bit values, look up
@@ -40,6 +46,16 @@ public:
     virtual Status enumObjectItems(const std::string& machine, const std::string& object,
                                    std::vector<std::string>& instances,
                                    std::vector<std::string>& counters) = 0;
+
+    // Whether a counter whose instance is "*" ("\\m\Process(*)\% Processor Time") can be
+    // added for the machine's processes: one counter then reads them all, each collection
+    // taking the processes listed then. Sources that cannot leave these two as they are.
+    virtual bool collectsEveryProcess(const std::string& /*machine*/) { return false; }
+    // The value of every instance of such a counter, in the machine's order.
+    virtual Status formattedArray(CounterHandle /*counter*/, std::vector<InstanceValue>& out) {
+        out.clear();
+        return PDH_INVALID_HANDLE;
+    }
 };
 
 }  // namespace velkaro::perf

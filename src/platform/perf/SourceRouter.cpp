@@ -193,18 +193,32 @@ Status SourceRouter::collectQueryData(QueryHandle query) {
     return kSuccess;
 }
 
+SourceRouter::Counter SourceRouter::backendCounter(CounterHandle counter) {
+    std::lock_guard g(lock_);
+    const auto* entry = handles_.findCounter(counter);
+    return entry == nullptr ? Counter{} : entry->data;
+}
+
 Status SourceRouter::formattedLarge(CounterHandle counter, std::int64_t& value) {
-    Counter c{};
-    {
-        std::lock_guard g(lock_);
-        const auto* entry = handles_.findCounter(counter);
-        if (entry == nullptr) {
-            value = 0;
-            return PDH_INVALID_HANDLE;
-        }
-        c = entry->data;
+    const Counter c = backendCounter(counter);
+    if (c.source == nullptr) {
+        value = 0;
+        return PDH_INVALID_HANDLE;
     }
     return c.source->formattedLarge(c.handle, value);
+}
+
+bool SourceRouter::collectsEveryProcess(const std::string& machine) {
+    return route(machine).source->collectsEveryProcess(machine);
+}
+
+Status SourceRouter::formattedArray(CounterHandle counter, std::vector<InstanceValue>& out) {
+    const Counter c = backendCounter(counter);
+    if (c.source == nullptr) {
+        out.clear();
+        return PDH_INVALID_HANDLE;
+    }
+    return c.source->formattedArray(c.handle, out);
 }
 
 Status SourceRouter::lookupNameByIndex(const std::string& machine, std::uint32_t index,

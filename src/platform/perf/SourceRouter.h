@@ -58,6 +58,8 @@ public:
     Status openQuery(QueryHandle& query) override;
     Status closeQuery(QueryHandle query) override;
     Status addCounter(QueryHandle query, const std::string& path, CounterHandle& counter) override;
+    bool collectsEveryProcess(const std::string& machine) override;
+    Status formattedArray(CounterHandle counter, std::vector<InstanceValue>& out) override;
     Status removeCounter(CounterHandle counter) override;
     Status collectQueryData(QueryHandle query) override;
     Status formattedLarge(CounterHandle counter, std::int64_t& value) override;
@@ -84,6 +86,8 @@ private:
     };
 
     SourceBackend route(const std::string& machine) const;
+    // The backend counter behind a handle of ours, or nothing (a source of nullptr).
+    Counter backendCounter(CounterHandle counter);
     bool isLocalLocked(const std::string& machine) const;  // under lock_
 
     SourceBackend local_;
