@@ -303,6 +303,19 @@ TEST_F(ProcfsTree, ASingleThreadedProcessIsTimedByItsRuntimeWhileNoThreadComesOr
     use("basic");
     fs::create_symlink(std::to_string(::getpid()), dir.path() / "proc/self");  // our own /proc
     const CounterHandle cpu = add("Process(systemd)\\% Processor Time");
+    // The same for one counter of every process, in a query of its own.
+    QueryHandle everyQuery = 0;
+    ASSERT_EQ(source->openQuery(everyQuery), kSuccess);
+    CounterHandle every = 0;
+    ASSERT_EQ(source->addCounter(everyQuery, "\\\\127.0.0.1\\Process(*)\\% Processor Time", every),
+              kSuccess);
+    const auto systemdInArray = [&] {
+        std::vector<InstanceValue> rows;
+        EXPECT_EQ(source->formattedArray(every, rows), kSuccess);
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [](const InstanceValue& r) { return r.name == "systemd"; });
+        return row == rows.end() ? std::int64_t{-1} : row->value;
+    };
     struct Step {
         const char* what;
         int lastPid;          // loadavg's; a change means a thread came or went
@@ -311,7 +324,9 @@ TEST_F(ProcfsTree, ASingleThreadedProcessIsTimedByItsRuntimeWhileNoThreadComesOr
         std::uint64_t runtimeMs;  // schedstat
         std::int64_t percent;     // over the second before
     };
-    constexpr std::uint64_t kBogus = 999999;  // a file that must not be read this time
+    // A file that must not be read this time; a stat line so marked also tells of a newer
+    // process, so that reading it shows.
+    constexpr std::uint64_t kBogus = 999999;
     const Step steps[] = {
         {"first reading", 4242, 100, 1, 500, 0},
         {"stat", 4242, 150, 1, 1000, 50},
@@ -329,13 +344,16 @@ TEST_F(ProcfsTree, ASingleThreadedProcessIsTimedByItsRuntimeWhileNoThreadComesOr
                         "1 (systemd) S 0 1 1 0 -1 4194560 500 0 10 0 " +
                             std::to_string(step.ticks) + " 0 0 0 20 0 " +
                             std::to_string(step.threads) +
-                            " 0 5 1000000 2560 18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 0 "
+                            (step.ticks == kBogus ? " 0 6" : " 0 5") +
+                            " 1000000 2560 18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 0 "
                             "0 0 0 0 0\n");
         test::writeFile(dir.path() / "proc/1/schedstat",
                         std::to_string(step.runtimeMs * 1000000) + " 0 0\n");
         clock.advance(std::chrono::seconds(1));
         ASSERT_EQ(source->collectQueryData(query), kSuccess) << step.what;
+        ASSERT_EQ(source->collectQueryData(everyQuery), kSuccess) << step.what;
         EXPECT_EQ(value(cpu), step.percent) << step.what;
+        EXPECT_EQ(systemdInArray(), step.percent) << step.what;
     }
 }
 

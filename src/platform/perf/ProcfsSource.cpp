@@ -650,19 +650,38 @@ void ProcfsSource::readEveryProcess(Counter& c, procfs::CollectionCache& cache) 
     c.members.clear();
     c.members.reserve(cache.allPids().size());
     std::size_t old = 0;  // both lists run in pid order
+    const auto startOf = [&](Member& m, const procfs::PidStat& st) {
+        m.process.startTime = st.startTime;
+        m.comm = st.comm;
+    };
     for (const int pid : cache.allPids()) {
-        const std::optional<procfs::PidStat>& st = cache.stat(pid);
-        if (!st) continue;  // ended since the listing
-        Member m{ProcessRef{pid, st->startTime}, st->comm, RateCounter{}, kSuccess};
+        Member m;
+        m.process.pid = pid;
+        const Known* known = known_.find(pid);
+        if (known != nullptr) {
+            m.process.startTime = known->startTime;
+            m.comm = known->comm;
+        } else if (const std::optional<procfs::PidStat>& st = cache.stat(pid)) {
+            startOf(m, *st);
+        } else {
+            continue;  // ended since the listing
+        }
+        Reading r;
+        r.valid = true;
+        r.base = quantity == Quantity::ProcCpu ? cache.nowNs / 1000000 : cache.nowNs;
+        m.status = readProcessAt(quantity, pid, m.process.startTime, cache, r);
+        if (m.status == PDH_CSTATUS_NO_INSTANCE && known != nullptr) {
+            // The pid may name a newer process than the one known: its stat line says.
+            const std::optional<procfs::PidStat>& st = cache.stat(pid);
+            if (!st) continue;
+            startOf(m, *st);
+            m.status = readProcessAt(quantity, pid, m.process.startTime, cache, r);
+        }
         while (old < last.size() && last[old].process.pid < pid) ++old;
         const bool same = old < last.size() && last[old].process.pid == pid &&
                           last[old].process.startTime == m.process.startTime;
         if (same) m.rate = last[old].rate;
         if (!same || last[old].comm != m.comm) c.memberNames.clear();
-        Reading r;
-        r.valid = true;
-        r.base = quantity == Quantity::ProcCpu ? cache.nowNs / 1000000 : cache.nowNs;
-        m.status = readProcessAt(quantity, pid, m.process.startTime, cache, r);
         if (m.status == kSuccess) {
             m.rate.push(r);
         } else {

@@ -105,8 +105,9 @@ private:
     Status read(Counter& c, procfs::CollectionCache& cache, Reading& out);
     Status readProcess(Counter& c, procfs::CollectionCache& cache, Reading& out);
     // Reads every process the collection lists into the counter's members; a process keeps
-    // its last reading while its pid still names it.
-    static void readEveryProcess(Counter& c, procfs::CollectionCache& cache);
+    // its last reading while its pid still names it. A process seen before is known by its
+    // command and start, so only what the counter needs is read of it.
+    void readEveryProcess(Counter& c, procfs::CollectionCache& cache);
 
     const Clock& clock_;
     const std::filesystem::path root_;
