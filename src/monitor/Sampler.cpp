@@ -350,8 +350,11 @@ TopProcessList Sampler::readTop10(const TopProcessList& list) {
     TopProcessList shown;
     shown.counterIndexText = list.counterIndexText;
     for (std::size_t k = 0; k < order.size() && k < kShownRows; ++k) {
-        shown.names.push_back(list.everyProcess ? std::move(every[order[k]].name)
-                                                : list.names[order[k]]);
+        if (list.everyProcess) {
+            shown.names.push_back(std::move(every[order[k]].name));
+        } else {
+            shown.names.push_back(list.names[order[k]]);
+        }
         shown.values.push_back(values[order[k]]);
     }
     return shown;
