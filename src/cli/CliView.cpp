@@ -8,13 +8,6 @@
 
 namespace velkaro::cli {
 
-void CliView::showStatus(const std::string& text) {
-    if (onStatus) {
-        onStatus(text);
-    }
-    wake();
-}
-
 void CliView::showHostInformation(const HostInformationTexts& texts) {
     if (onHostInformation) {
         onHostInformation(texts);

@@ -18,9 +18,11 @@ class CliView final : public MonitorView {
 public:
     std::function<void(const SamplePresentation&)> onSample;
     std::function<void(const HostInformationTexts&)> onHostInformation;
-    std::function<void(const std::string&)> onStatus;
 
-    void showStatus(const std::string& text) override;
+    // Statuses are not shown, and wake nobody: nothing a command waits for changes with a
+    // status alone (a failed connection also posts its result or ends its thread), and each
+    // wake would cost both threads a round trip, three before a one-off command's sample.
+    void showStatus(const std::string& /*text*/) override {}
     void setConnectEnabled(bool) override {}
     void showHostText(const std::string&) override {}
     void clearDisplay() override {}
