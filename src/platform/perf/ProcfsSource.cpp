@@ -689,7 +689,6 @@ void ProcfsSource::readEveryProcess(Counter& c, procfs::CollectionCache& cache) 
         }
         c.members.push_back(std::move(m));
     }
-    if (c.members.size() != last.size()) c.memberNames.clear();
     c.status = kSuccess;
 }
 
@@ -715,6 +714,7 @@ Status ProcfsSource::formattedArray(CounterHandle counter, std::vector<InstanceV
     Counter& c = entry->data;
     const int collections = handles_.queryOf(*entry).data.collections;
     if (collections == 0) return PDH_INVALID_DATA;
+    // A member that came or changed cleared the names; one that went leaves them too many.
     if (c.memberNames.size() != c.members.size()) {
         std::vector<std::string> commands;
         commands.reserve(c.members.size());
