@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cli/Commands.h"
+#include "platform/time/ThreadStop.h"
 
 namespace velkaro::cli {
 
@@ -22,7 +23,8 @@ CliEngine::CliEngine(const Context& context, const std::string& source) {
     engine = std::make_unique<MonitorEngine>(
         MonitorEngine::Deps{sources->router, resolver, clock, *log, prompt, tray, settings, *store,
                             &sources->router, state, view});
-    // A connection that failed or was lost ends its thread: run() learns of it at once.
+    // A connection that failed or was lost ends its thread: a command that waits in
+    // view.runUntil (watch) learns of it at once.
     engine->setThreadEndObserver([this] { view.wake(); });
 }
 
@@ -43,21 +45,13 @@ int CliEngine::run(const std::string& host, const std::function<bool()>& done) {
     if (!settingsUsable()) {
         return 1;
     }
-    bool failed = false;
-    engine->startConnection(host);
-    view.runUntil([&] {
-        if (done()) {
-            return true;
-        }
-        // The connection failed, or the host was lost and its thread has ended.
-        if (state.connectState.load() == ConnectState::Failed ||
-            (state.connectState.load() == ConnectState::Ready && engine->liveThreads() == 0)) {
-            failed = true;
-            return true;
-        }
-        return false;
-    });
-    return failed ? 1 : 0;
+    // The command waits for nothing but the engine, so the engine runs on this thread.
+    const auto enough = [&] {
+        view.runPosted();
+        return done();
+    };
+    engine->monitorHere(host, currentThreadStop(), enough);
+    return enough() ? 0 : 1;
 }
 
 }  // namespace velkaro::cli

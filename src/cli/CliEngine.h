@@ -42,9 +42,9 @@ public:
     // regular file, a symbolic link, a folder of another user): the command refuses then.
     bool settingsUsable();
 
-    // Connects to `host` and runs until `done()` is true or the connection failed or was
-    // lost; returns 0 when `done()` was reached, 1 otherwise (also when the settings
-    // cannot be used).
+    // Connects to `host` and monitors it on the calling thread until `done()`, asked after
+    // each sample cycle, is true or the connection failed or was lost; returns 0 when
+    // `done()` was reached, 1 otherwise (also when the settings cannot be used).
     int run(const std::string& host, const std::function<bool()>& done);
 };
 

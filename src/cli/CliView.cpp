@@ -39,6 +39,18 @@ void CliView::post(std::function<void()> task) {
     changed_.notify_all();
 }
 
+std::size_t CliView::runPosted() {
+    std::deque<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(mutex_);
+        tasks.swap(tasks_);
+    }
+    for (const std::function<void()>& task : tasks) {
+        task();
+    }
+    return tasks.size();
+}
+
 void CliView::wake() {
     std::lock_guard lock(mutex_);
     woken_ = true;

@@ -39,6 +39,8 @@ public:
     // Runs posted tasks on the calling thread and checks `done()` after each task, each
     // wake() and at least every second; returns once it is true.
     bool runUntil(const std::function<bool()>& done);
+    // Runs the tasks posted so far on the calling thread; returns how many ran.
+    std::size_t runPosted();
     // Wakes runUntil() so it checks done() again.
     void wake();
     // After close() presentSample returns at once and posted tasks are dropped.

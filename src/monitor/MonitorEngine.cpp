@@ -43,8 +43,20 @@ void MonitorEngine::startConnection(const std::string& hostText) {
         return;
     }
     threads_.start([this, hostText](std::uint64_t generation, std::stop_token stop) {
-        connectAndMonitor(hostText, generation, stop);
+        connectAndMonitor(hostText, generation, stop, {});
     });
+}
+
+bool MonitorEngine::monitorHere(const std::string& hostText, std::stop_token stop,
+                                const std::function<bool()>& enough) {
+    if (hostText.empty()) {
+        return false;
+    }
+    return threads_.runHere(
+        [&](std::uint64_t generation, std::stop_token runStop) {
+            connectAndMonitor(hostText, generation, runStop, enough);
+        },
+        stop);
 }
 
 void MonitorEngine::selectInstance(InstanceBox box, int row) {
@@ -58,7 +70,7 @@ void MonitorEngine::selectInstance(InstanceBox box, int row) {
 }
 
 void MonitorEngine::connectAndMonitor(std::string hostText, std::uint64_t generation,
-                                      std::stop_token stop) {
+                                      std::stop_token stop, const std::function<bool()>& enough) {
     showConnecting();
     std::string addressText;
     if (connector_.resolveHost(hostText, addressText) != 0) {
@@ -79,7 +91,7 @@ void MonitorEngine::connectAndMonitor(std::string hostText, std::uint64_t genera
     d_.view.rememberHost(hostText);
     d_.state.resetTotals();
     if (firstSampleConfirms(stop)) {
-        sampleUntilEnded(stop);
+        sampleUntilEnded(stop, enough);
     }
 }
 
@@ -180,9 +192,18 @@ bool MonitorEngine::firstSampleConfirms(std::stop_token stop) {
     return true;
 }
 
-// Until a newer connection, a stop or a failure.
-void MonitorEngine::sampleUntilEnded(std::stop_token stop) {
-    while (sampler_.sampleCycle(stop) == 0) {
+// Until a newer connection, a stop, a failure or enough.
+void MonitorEngine::sampleUntilEnded(std::stop_token stop, const std::function<bool()>& enough) {
+    for (;;) {
+        if (stop.stop_requested() || (enough && enough())) {
+            // A failed or stopped cycle ends the loop itself; here nothing else would, and
+            // the next connection waits for that.
+            sampler_.endLoop();
+            return;
+        }
+        if (sampler_.sampleCycle(stop) != 0) {
+            return;
+        }
     }
 }
 

@@ -93,6 +93,14 @@ public:
     // --- the window's side; call these on the view's thread ---
     // Starts a new monitoring thread for `hostText` (ignored when empty).
     void startConnection(const std::string& hostText);
+    // Monitors `hostText` on the calling thread instead, for a caller with nothing else to do
+    // meanwhile (a one-off command, to which a thread of its own costs more than its sample
+    // takes to read): returns once `enough()`, asked after each sample cycle, is true, or the
+    // connection failed, was lost or `stop` came. Nothing is posted to run elsewhere
+    // meanwhile, so `enough` also runs what the view was posted. False when the engine is
+    // stopped or `hostText` is empty.
+    bool monitorHere(const std::string& hostText, std::stop_token stop,
+                     const std::function<bool()>& enough);
     // The posted connection result.
     void onConnectionResult(ConnectionResult result) { control_.onConnectionResult(result); }
     // The round-robin's message: a count-down, or a request to connect to `currentText`
@@ -134,14 +142,16 @@ public:
     int sampleCycle(std::stop_token stop) { return sampler_.sampleCycle(stop); }
 
 private:
-    void connectAndMonitor(std::string hostText, std::uint64_t generation, std::stop_token stop);
+    // `enough`, when set, ends the sampling after the cycle in which it became true.
+    void connectAndMonitor(std::string hostText, std::uint64_t generation, std::stop_token stop,
+                           const std::function<bool()>& enough);
     void showConnecting();
     bool takeOverFromPreviousLoop(const CounterSet& fresh, std::uint64_t generation,
                                   std::stop_token stop);
     void applyStoredSelections();
     void applyChosenInstances();
     bool firstSampleConfirms(std::stop_token stop);
-    void sampleUntilEnded(std::stop_token stop);
+    void sampleUntilEnded(std::stop_token stop, const std::function<bool()>& enough);
 
     Deps d_;
     ConnectionCounters counters_;

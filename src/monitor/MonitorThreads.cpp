@@ -1,6 +1,7 @@
 #include "monitor/MonitorThreads.h"
 
 #include "platform/time/Clock.h"
+#include "platform/time/ThreadStop.h"
 
 namespace velkaro {
 
@@ -12,6 +13,17 @@ bool MonitorThreads::start(std::function<void(std::uint64_t, std::stop_token)> r
     return workers_.start(
         [run = std::move(run), generation](std::stop_token stop) { run(generation, stop); },
         endObserver_);
+}
+
+bool MonitorThreads::runHere(const std::function<void(std::uint64_t, std::stop_token)>& run,
+                             std::stop_token stop) {
+    if (shuttingDown_) {
+        return false;
+    }
+    const std::uint64_t generation = ++generation_;
+    const ThreadStopScope scope(stop);
+    run(generation, stop);
+    return true;
 }
 
 void MonitorThreads::requestStop() {

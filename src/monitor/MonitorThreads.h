@@ -25,6 +25,12 @@ public:
     void setEndObserver(std::function<void()> observer) { endObserver_ = std::move(observer); }
     // Starts `run` on a new thread with the request's generation; false once shut down.
     bool start(std::function<void(std::uint64_t generation, std::stop_token stop)> run);
+    // Runs `run` on the calling thread with a generation of its own, as start() would on a
+    // new one, and with `stop` as its stop (also for waits inside platform calls); false
+    // once shut down. It takes part in the hand-over like any thread, but never counts in
+    // liveThreads().
+    bool runHere(const std::function<void(std::uint64_t generation, std::stop_token stop)>& run,
+                 std::stop_token stop);
     // Asks every thread to end and waits for them; no thread starts afterwards.
     void shutDown();
     [[nodiscard]] std::size_t liveThreads() const { return workers_.running(); }

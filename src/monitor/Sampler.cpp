@@ -54,9 +54,7 @@ std::vector<std::pair<std::string, std::int64_t>> Sampler::lastTop10() const {
 int Sampler::sampleCycle(std::stop_token stop) {
     if (d_.threads.stopRequested()) {
         // The Top 10 counters kept for this cycle go before the next connection starts.
-        dropTop10();
-        last_.usable = false;
-        d_.threads.setSamplerRunning(false);
+        endLoop();
         return -1;
     }
     d_.threads.setSamplerRunning(true);
@@ -69,6 +67,12 @@ int Sampler::sampleCycle(std::stop_token stop) {
     d_.control.clearDisplay();
     d_.threads.setSamplerRunning(false);
     return -1;
+}
+
+void Sampler::endLoop() {
+    dropTop10();
+    last_.usable = false;
+    d_.threads.setSamplerRunning(false);
 }
 
 int Sampler::collectSample(std::stop_token stop) {

@@ -60,6 +60,9 @@ public:
 
     // One cycle; 0 done or stopped during the wait, -1 stopped at its start or failed.
     int sampleCycle(std::stop_token stop);
+    // Ends the loop between two cycles, as a stop seen at the start of a cycle does: the
+    // Top 10 counters kept for the next cycle go, and the next connection need not wait.
+    void endLoop();
 
     // The Top 10 of the last presented sample (name, value), in shown order.
     [[nodiscard]] std::vector<std::pair<std::string, std::int64_t>> lastTop10() const;

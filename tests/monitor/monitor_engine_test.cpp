@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stop_token>
+#include <thread>
 
 #include "base/AppSettings.h"
 #include "base/RegistryKey.h"
@@ -412,6 +415,57 @@ TEST_F(MonitorEngineTest, HostsWithoutSystemProcessesCountObjectsPlusOne) {
         .counter("Objects", "", "Processes", {57});
     connect("web1");
     EXPECT_EQ(state_.current().processes, 58);
+}
+
+// A one-off command monitors on its own thread: the clock is moved from another one, the
+// window's posted work runs in `enough`, and the run ends after the cycle that was enough, at
+// a stop, or with the connection.
+class MonitoredHere : public MonitorEngineTest {
+protected:
+    bool monitorHere(const std::string& host, std::stop_token stop,
+                     const std::function<bool()>& enough) {
+        std::jthread driver([this](std::stop_token done) {
+            while (!done.stop_requested()) {
+                if (clock_.waitForParked(1, milliseconds(20))) clock_.advance(milliseconds(500));
+            }
+        });
+        return engine_.monitorHere(host, stop, [&] {
+            view_.runPosted();
+            return enough();
+        });
+    }
+};
+
+TEST_F(MonitoredHere, EndsAfterTheCycleThatWasEnoughWithoutAThreadOfItsOwn) {
+    source_.host(kAddress).standard();
+    ASSERT_TRUE(monitorHere("web1", {}, [&] { return view_.sampleCount() >= 2; }));
+    EXPECT_EQ(view_.sampleCount(), 2U);
+    EXPECT_EQ(engine_.liveThreads(), 0U);
+    EXPECT_EQ(state_.connectState.load(), ConnectState::Ready);
+    EXPECT_TRUE(hasEvent("I : Connected to web1 (10.0.0.7)"));
+    EXPECT_EQ(view_.statuses().back(), "Connected to 10.0.0.7...");
+}
+
+TEST_F(MonitoredHere, EndsAtAStopOrWhenTheConnectionFailsOrIsLost) {
+    source_.host(kAddress).standard().failCollectFrom(6);
+    std::stop_source stop;
+    ASSERT_TRUE(monitorHere("web1", stop.get_token(), [&] {
+        if (view_.sampleCount() >= 2) stop.request_stop();
+        return false;
+    }));
+    EXPECT_EQ(view_.sampleCount(), 2U);
+
+    const auto never = [] { return false; };
+    ASSERT_TRUE(monitorHere("web1", {}, never));
+    EXPECT_TRUE(hasEvent("P : Connection to host web1 (10.0.0.7) lost (PdhCollectQueryData)"));
+
+    ASSERT_TRUE(monitorHere("nosuchhost", {}, never));
+    EXPECT_EQ(state_.connectState.load(), ConnectState::Failed);
+    EXPECT_TRUE(hasEvent("P : Unable to resolve nosuchhost"));
+
+    EXPECT_FALSE(monitorHere("", {}, never));
+    engine_.stop();
+    EXPECT_FALSE(monitorHere("web1", {}, never));
 }
 
 TEST_F(MonitorEngineTest, ANewerConnectionTakesOverWithin100ms) {
