@@ -81,6 +81,7 @@ ProcfsStatFiles::~ProcfsStatFiles() {
         }
     }
     closeAll(fds);
+    if (dir_ >= 0) ::close(dir_);
 }
 
 // Every run of consecutive numbers among `fds` is ours alone, so one close_range ends it:
@@ -162,12 +163,30 @@ int ProcfsStatFiles::keepable(int fd) {
     return moved;
 }
 
+// Kept for the source's life, so above 1023 where kept files go there: it is opened before
+// the process first talks PCP, and would hold a low number all along.
+int ProcfsStatFiles::openDirectory() const {
+    const int fd = ::open(proc_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || !budget_.above1023) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstKeptDescriptor);
+    if (moved < 0) return fd;
+    closeDescriptor(fd);
+    return moved;
+}
+
 int ProcfsStatFiles::openOf(int pid, const char* file) {
-    // Built in place in one buffer: this runs for every new process of every listing.
+    // Relative to /proc opened once, which spares the kernel walking "/proc" again for every
+    // file; the path is built in place in one buffer, as this runs for every new process of
+    // every listing.
+    if (dir_ == kDirUnopened) dir_ = openDirectory();
     char digits[16];
     const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, pid);
-    path_.assign(proc_).append(1, '/').append(digits, r.ptr).append(1, '/').append(file);
-    return ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (dir_ < 0) {
+        path_.assign(proc_).append(1, '/').append(digits, r.ptr).append(1, '/').append(file);
+        return ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    path_.assign(digits, r.ptr).append(1, '/').append(file);
+    return ::openat(dir_, path_.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 std::optional<PidStat> ProcfsStatFiles::readFresh(int pid) {

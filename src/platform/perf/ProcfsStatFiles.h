@@ -76,6 +76,7 @@ private:
     };
     static constexpr int kNoRuntime = -2;  // schedstat cannot be kept for this pid
     std::optional<PidStat> readFresh(int pid);
+    [[nodiscard]] int openDirectory() const;
     // Opens /proc/PID/`file` for reading; -1 when it cannot.
     [[nodiscard]] int openOf(int pid, const char* file);
     std::optional<std::string_view> readLine(int fd);
@@ -95,6 +96,8 @@ private:
     std::size_t keptLow_ = 0;  // of them, below 1024 while the budget puts them above
     std::string buffer_;
     std::string path_;  // of the file openOf opens
+    static constexpr int kDirUnopened = -2;
+    int dir_ = kDirUnopened;  // proc_, opened at the first openOf; -1 when it cannot be
 };
 
 }  // namespace velkaro::perf::procfs
