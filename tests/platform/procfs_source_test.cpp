@@ -446,6 +446,50 @@ TEST(ProcfsReader, PidStatNumbersAtTheirEdges) {
     EXPECT_EQ(spaced->stime, 4u);
 }
 
+// The line is walked a word of eight bytes at a time, so every field is tried at every place
+// in a word: names of each length shift the fields, gaps of one to three spaces and numbers
+// of one to eleven digits make them straddle words. A line cut before its last wanted field
+// reads as nothing wherever it ends.
+TEST(ProcfsReader, PidStatFieldsAreFoundWhereverTheyFallInAWord) {
+    for (std::size_t nameLength = 0; nameLength < 16; ++nameLength) {
+        for (std::size_t gap = 1; gap <= 3; ++gap) {
+            std::uint64_t value[25] = {};
+            std::string line =
+                "42 (" + std::string(nameLength, 'n') + ")" + std::string(gap, ' ') + "S";
+            for (std::size_t field = 4; field <= 24; ++field) {
+                std::uint64_t v = field * 7919 + nameLength * 104729 + gap;
+                for (std::size_t digits = 1 + (field + nameLength) % 11; digits > 6; --digits) {
+                    v = v * 10 + digits;
+                }
+                value[field] = v;
+                line += std::string(gap, ' ') + std::to_string(v);
+            }
+            const std::string where =
+                "name of " + std::to_string(nameLength) + ", gap " + std::to_string(gap);
+            for (const std::string& whole : {line, line + "\n", line + " 0 0 0\n"}) {
+                const auto s = procfs::parsePidStat(whole);
+                ASSERT_TRUE(s) << where;
+                EXPECT_EQ(s->comm, std::string(nameLength, 'n')) << where;
+                EXPECT_EQ(s->minflt, value[10]) << where;
+                EXPECT_EQ(s->majflt, value[12]) << where;
+                EXPECT_EQ(s->utime, value[14]) << where;
+                EXPECT_EQ(s->stime, value[15]) << where;
+                EXPECT_EQ(s->threads, value[20]) << where;
+                EXPECT_EQ(s->startTime, value[22]) << where;
+                EXPECT_EQ(s->rssPages, value[24]) << where;
+            }
+            // Cut after the spaces before the last field, too: what lies past the text
+            // starts no field.
+            const std::size_t lastField = line.rfind(' ') + 1;
+            EXPECT_FALSE(procfs::parsePidStat(line.substr(0, lastField))) << where;
+            for (std::size_t cut = lastField - gap; cut > line.find(')'); cut -= 5) {
+                EXPECT_FALSE(procfs::parsePidStat(line.substr(0, cut)))
+                    << where << ", cut at " << cut;
+            }
+        }
+    }
+}
+
 // A file is read with one read into a buffer that fits it; one that fills the buffer is read
 // again with a larger one, so sizes around the buffer's come back whole.
 TEST(ProcfsReader, SmallFilesOfEverySizeComeBackWhole) {

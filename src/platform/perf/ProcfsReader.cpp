@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -304,8 +305,59 @@ std::vector<int> listPids(const fs::path& proc) {
     return out;
 }
 
-// Read twice per process and collection, so it walks the line once: the name runs to the
-// last ')' (a name may hold one), and every field after it is skipped or read in place.
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kTopBits = kEveryByte * 0x80;
+
+// Bit 7 of a byte of the result is set where that byte of `word` is a space, and no other
+// bit is: each byte is tested on its own, with no carry from one into the next.
+std::uint64_t spaceBytes(std::uint64_t word) {
+    const std::uint64_t x = word ^ (kEveryByte * ' ');
+    const std::uint64_t low7 = kEveryByte * 0x7f;
+    return ~(((x & low7) + low7) | x) & kTopBits;
+}
+
+// The bytes from `at` on, up to 8 and not past `end`, as one little-endian word, with a mask
+// of the top bits of the bytes that lie in the text.
+std::uint64_t wordAt(const char* at, const char* end, std::uint64_t& inText) {
+    std::uint64_t word = 0;
+    const auto left = static_cast<std::size_t>(end - at);
+    if (left >= sizeof word) {
+        std::memcpy(&word, at, sizeof word);
+        inText = kTopBits;
+    } else {
+        std::memcpy(&word, at, left);
+        inText = kTopBits & ((std::uint64_t{1} << (8 * left)) - 1);
+    }
+    return word;
+}
+
+// The number that starts at `at` and runs to a space or the end of the text; false when
+// there is none, when something else ends it, or when it does not fit 64 bits.
+bool numberAt(const char* at, const char* end, std::uint64_t& value) {
+    const char* p = at;
+    std::uint64_t v = 0;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+        v = v * 10 + static_cast<unsigned char>(*p - '0');
+        ++p;
+    }
+    if (p == at || (p < end && *p != ' ')) return false;
+    constexpr std::ptrdiff_t kSafeDigits = 19;  // below 2^64 whatever the digits
+    if (p - at > kSafeDigits) {
+        const auto r = std::from_chars(at, p, v);
+        if (r.ec != std::errc()) return false;
+    }
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+// Read twice per process and collection (a thousand lines a sample make this the engine's
+// hottest loop), so the line is walked eight bytes at a time: the name runs to the last ')'
+// (a name may hold one), each field after it starts where a byte that is not a space
+// follows a space, and only the wanted fields are read, in place.
 std::optional<PidStat> parsePidStat(std::string_view text) {
     if (text.ends_with('\n')) text.remove_suffix(1);
     const char* const begin = text.data();
@@ -317,7 +369,8 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     s.comm.assign(open + 1, close);
     // Fields after the name, counted from 3 (state) as in proc(5); the last one wanted is
     // 24 (rss).
-    std::uint64_t* wanted[25] = {};
+    constexpr std::size_t kLastWanted = 24;
+    std::uint64_t* wanted[kLastWanted + 1] = {};
     wanted[10] = &s.minflt;
     wanted[12] = &s.majflt;
     wanted[14] = &s.utime;
@@ -325,32 +378,25 @@ std::optional<PidStat> parsePidStat(std::string_view text) {
     wanted[20] = &s.threads;
     wanted[22] = &s.startTime;
     wanted[24] = &s.rssPages;
-    // One pass: a wanted field is read digit by digit as it is crossed (a thousand lines a
-    // sample make this the engine's hottest loop); from_chars only judges the rare number
-    // too long to be sure of.
-    const char* p = close + 1;
-    for (std::size_t field = 3; field <= 24; ++field) {
-        while (p < end && *p == ' ') ++p;
-        const char* const start = p;
-        if (wanted[field] == nullptr) {
-            while (p < end && *p != ' ') ++p;
-            if (p == start) return std::nullopt;
-            continue;
+    std::size_t field = 2;
+    // Whether the byte before the word is a space, as bit 7 of the word's first byte; the
+    // name's ')' counts as one, so the state may follow it directly.
+    std::uint64_t spaceBefore = 0x80;
+    for (const char* word = close + 1; word < end; word += sizeof(std::uint64_t)) {
+        std::uint64_t inText = 0;
+        const std::uint64_t spaces = spaceBytes(wordAt(word, end, inText));
+        std::uint64_t starts = ~spaces & ((spaces << 8) | spaceBefore) & inText;
+        spaceBefore = spaces >> 56;
+        for (; starts != 0; starts &= starts - 1) {
+            ++field;
+            const char* const at = word + std::countr_zero(starts) / 8;
+            if (wanted[field] != nullptr && !numberAt(at, end, *wanted[field])) {
+                return std::nullopt;
+            }
+            if (field == kLastWanted) return s;
         }
-        std::uint64_t value = 0;
-        while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
-            value = value * 10 + static_cast<unsigned char>(*p - '0');
-            ++p;
-        }
-        if (p == start || (p < end && *p != ' ')) return std::nullopt;
-        constexpr std::ptrdiff_t kSafeDigits = 19;  // below 2^64 whatever the digits
-        if (p - start > kSafeDigits) {
-            const auto r = std::from_chars(start, p, value);
-            if (r.ec != std::errc()) return std::nullopt;
-        }
-        *wanted[field] = value;
     }
-    return s;
+    return std::nullopt;  // the line ends before the last wanted field
 }
 
 namespace {
