@@ -45,13 +45,18 @@ int CliEngine::run(const std::string& host, const std::function<bool()>& done) {
     if (!settingsUsable()) {
         return 1;
     }
-    // The command waits for nothing but the engine, so the engine runs on this thread.
+    // The command waits for nothing but the engine, so the engine runs on this thread. What
+    // it posts for the window (the connection's result, the host's information) runs while
+    // the command still waits: one that has what it waits for needs none of it.
     const auto enough = [&] {
+        if (done()) {
+            return true;
+        }
         view.runPosted();
         return done();
     };
     engine->monitorHere(host, currentThreadStop(), enough);
-    return enough() ? 0 : 1;
+    return done() ? 0 : 1;
 }
 
 }  // namespace velkaro::cli
