@@ -39,7 +39,7 @@ void CliView::post(std::function<void()> task) {
     changed_.notify_all();
 }
 
-std::size_t CliView::runPosted() {
+void CliView::runPosted() {
     std::deque<std::function<void()>> tasks;
     {
         std::lock_guard lock(mutex_);
@@ -48,7 +48,6 @@ std::size_t CliView::runPosted() {
     for (const std::function<void()>& task : tasks) {
         task();
     }
-    return tasks.size();
 }
 
 void CliView::wake() {

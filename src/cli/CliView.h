@@ -21,7 +21,7 @@ public:
 
     // Statuses are not shown, and wake nobody: nothing a command waits for changes with a
     // status alone (a failed connection also posts its result or ends its thread), and each
-    // wake would cost both threads a round trip, three before a one-off command's sample.
+    // wake would cost watch's waiting thread and the monitoring thread a round trip.
     void showStatus(const std::string& /*text*/) override {}
     void setConnectEnabled(bool) override {}
     void showHostText(const std::string&) override {}
@@ -39,8 +39,8 @@ public:
     // Runs posted tasks on the calling thread and checks `done()` after each task, each
     // wake() and at least every second; returns once it is true.
     bool runUntil(const std::function<bool()>& done);
-    // Runs the tasks posted so far on the calling thread; returns how many ran.
-    std::size_t runPosted();
+    // Runs the tasks posted so far on the calling thread.
+    void runPosted();
     // Wakes runUntil() so it checks done() again.
     void wake();
     // After close() presentSample returns at once and posted tasks are dropped.
