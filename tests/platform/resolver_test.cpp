@@ -8,9 +8,11 @@ namespace {
 TEST(SystemResolver, ResolvesLocalNamesAndAddresses) {
     SystemResolver r;
     EXPECT_EQ(r.resolve("127.0.0.1"), "127.0.0.1");
-    const std::optional<std::string> local = r.resolve("localhost");
-    ASSERT_TRUE(local);
-    EXPECT_TRUE(local->starts_with("127.")) << *local;
+    // The loopback name is answered without the name service, in any case.
+    for (const char* local : {"localhost", "LocalHost", "localhost."}) {
+        EXPECT_EQ(r.resolve(local), "127.0.0.1") << local;
+    }
+    EXPECT_FALSE(r.resolve("localhost.invalid"));
     EXPECT_FALSE(r.resolve(""));
     EXPECT_FALSE(r.resolve("no-such-host.invalid"));
     EXPECT_FALSE(r.reverse("not an address"));

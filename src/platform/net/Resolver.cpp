@@ -6,10 +6,15 @@
 
 #include <cstring>
 
+#include "platform/text/NoCase.h"
+
 namespace velkaro::net {
 
 std::optional<std::string> SystemResolver::resolve(const std::string& host) {
     if (host.empty()) return std::nullopt;
+    // The loopback address, whatever the name service holds (RFC 6761, 6.3): asking it
+    // costs every one-off command for this machine about 0.15 ms of reading its files.
+    if (equalNoCase(host, "localhost") || equalNoCase(host, "localhost.")) return "127.0.0.1";
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

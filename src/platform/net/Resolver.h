@@ -17,7 +17,7 @@ public:
 };
 
 // The system's resolver (getaddrinfo / getnameinfo): /etc/hosts, DNS, mDNS, whatever the
-// name service switch is set up to ask.
+// name service switch is set up to ask. "localhost" is always 127.0.0.1.
 class SystemResolver : public Resolver {
 public:
     std::optional<std::string> resolve(const std::string& host) override;
