@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -119,9 +120,11 @@ TEST_F(ManyProcesses, BelowALowLimitAtMost512StayOpen) {
 }
 
 // Until the process talks PCP, 512 kept files stay where open() put them and the rest go
-// above 1023; once it does, each moves up at its next read.
+// above 1023; once it does, each moves up at its next read. The reader follows a flag of
+// its own: the process's is set for good by any earlier test that reached pmcd.
 TEST_F(ManyProcesses, KeptFilesMoveAbove1023WhenPcpWantsTheLowNumbers) {
-    procfs::ProcfsStatFiles files("/proc", procfs::DescriptorBudget{4 * kChildren, true});
+    std::atomic<bool> pcpTalks{false};
+    procfs::ProcfsStatFiles files("/proc", procfs::DescriptorBudget{4 * kChildren, true}, pcpTalks);
     const auto readAll = [&] {
         for (pid_t pid : children()) ASSERT_TRUE(files.read(pid)) << pid;
     };
@@ -129,7 +132,7 @@ TEST_F(ManyProcesses, KeptFilesMoveAbove1023WhenPcpWantsTheLowNumbers) {
     readAll();
     EXPECT_EQ(files.openCount(), kChildren);
     EXPECT_EQ(openDescriptors().first - lowBefore, static_cast<int>(procfs::kKeptBelow1024));
-    procfs::leaveLowDescriptorsToPcp();
+    pcpTalks = true;
     readAll();
     EXPECT_EQ(files.openCount(), kChildren);
     EXPECT_GE(files.lowestDescriptor(), procfs::kFirstKeptDescriptor);

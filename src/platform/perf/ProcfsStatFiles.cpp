@@ -41,8 +41,8 @@ void leaveLowDescriptorsToPcp() {
     lowLeftToPcp.store(true);
 }
 
-bool lowDescriptorsLeftToPcp() {
-    return lowLeftToPcp.load(std::memory_order_relaxed);
+const std::atomic<bool>& lowDescriptorsLeftToPcp() {
+    return lowLeftToPcp;
 }
 
 DescriptorBudget descriptorBudget() {
@@ -64,8 +64,9 @@ DescriptorBudget descriptorBudget() {
     return budget;
 }
 
-ProcfsStatFiles::ProcfsStatFiles(std::string proc, DescriptorBudget budget)
-    : proc_(std::move(proc)), budget_(budget) {
+ProcfsStatFiles::ProcfsStatFiles(std::string proc, DescriptorBudget budget,
+                                 const std::atomic<bool>& lowLeftToPcp)
+    : proc_(std::move(proc)), budget_(budget), lowLeftToPcp_(lowLeftToPcp) {
     buffer_.resize(1024);
 }
 
@@ -118,7 +119,10 @@ void ProcfsStatFiles::release(const Kept& kept) {
 }
 
 void ProcfsStatFiles::moveAboveIfWanted(int& fd) {
-    if (fd >= kFirstKeptDescriptor || !budget_.above1023 || !lowDescriptorsLeftToPcp()) return;
+    if (fd >= kFirstKeptDescriptor || !budget_.above1023 ||
+        !lowLeftToPcp_.load(std::memory_order_relaxed)) {
+        return;
+    }
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstKeptDescriptor);
     if (moved < 0) return;  // stays below for now; the next read tries again
     release(fd);
@@ -152,7 +156,8 @@ int ProcfsStatFiles::keepable(int fd) {
     const bool room = kept_ < budget_.keep;
     if (room && !budget_.above1023 && fd < kFirstKeptDescriptor) return ++kept_, fd;
     if (room && budget_.above1023 && fd >= kFirstKeptDescriptor) return ++kept_, fd;
-    if (room && budget_.above1023 && keptLow_ < kKeptBelow1024 && !lowDescriptorsLeftToPcp()) {
+    if (room && budget_.above1023 && keptLow_ < kKeptBelow1024 &&
+        !lowLeftToPcp_.load(std::memory_order_relaxed)) {
         ++keptLow_;
         return ++kept_, fd;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
@@ -34,7 +35,9 @@ inline constexpr std::size_t kKeptBelow1024 = 512;
 // close); a process that never reaches a PCP host, `velkaro-cli top localhost` say, never
 // pays for one.
 void leaveLowDescriptorsToPcp();
-[[nodiscard]] bool lowDescriptorsLeftToPcp();
+// The flag it sets, which every reader follows unless given one of its own: a test of the
+// moves needs a flag that starts unset, whatever the tests before it in the process did.
+[[nodiscard]] const std::atomic<bool>& lowDescriptorsLeftToPcp();
 
 // Reads /proc/PID/stat of the processes under one /proc, keeping each file open from one
 // collection to the next so that a steady-state read is a single pread. A pid whose process
@@ -42,7 +45,8 @@ void leaveLowDescriptorsToPcp();
 // the budget, files are opened, read and closed each time.
 class ProcfsStatFiles {
 public:
-    explicit ProcfsStatFiles(std::string proc, DescriptorBudget budget = descriptorBudget());
+    explicit ProcfsStatFiles(std::string proc, DescriptorBudget budget = descriptorBudget(),
+                             const std::atomic<bool>& lowLeftToPcp = lowDescriptorsLeftToPcp());
     ~ProcfsStatFiles();
     ProcfsStatFiles(const ProcfsStatFiles&) = delete;
     ProcfsStatFiles& operator=(const ProcfsStatFiles&) = delete;
@@ -91,6 +95,7 @@ private:
 
     const std::string proc_;
     const DescriptorBudget budget_;
+    const std::atomic<bool>& lowLeftToPcp_;
     PidMap<Kept> open_;
     std::size_t kept_ = 0;     // descriptors kept
     std::size_t keptLow_ = 0;  // of them, below 1024 while the budget puts them above
