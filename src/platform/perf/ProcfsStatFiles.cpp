@@ -41,7 +41,7 @@ void leaveLowDescriptorsToPcp() {
     lowLeftToPcp.store(true);
 }
 
-const std::atomic<bool>& lowDescriptorsLeftToPcp() {
+const std::atomic<bool>& lowDescriptorsLeftToPcpFlag() {
     return lowLeftToPcp;
 }
 

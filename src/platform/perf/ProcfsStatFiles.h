@@ -37,7 +37,7 @@ inline constexpr std::size_t kKeptBelow1024 = 512;
 void leaveLowDescriptorsToPcp();
 // The flag it sets, which every reader follows unless given one of its own: a test of the
 // moves needs a flag that starts unset, whatever the tests before it in the process did.
-[[nodiscard]] const std::atomic<bool>& lowDescriptorsLeftToPcp();
+[[nodiscard]] const std::atomic<bool>& lowDescriptorsLeftToPcpFlag();
 
 // Reads /proc/PID/stat of the processes under one /proc, keeping each file open from one
 // collection to the next so that a steady-state read is a single pread. A pid whose process
@@ -46,7 +46,7 @@ void leaveLowDescriptorsToPcp();
 class ProcfsStatFiles {
 public:
     explicit ProcfsStatFiles(std::string proc, DescriptorBudget budget = descriptorBudget(),
-                             const std::atomic<bool>& lowLeftToPcp = lowDescriptorsLeftToPcp());
+                             const std::atomic<bool>& lowLeftToPcp = lowDescriptorsLeftToPcpFlag());
     ~ProcfsStatFiles();
     ProcfsStatFiles(const ProcfsStatFiles&) = delete;
     ProcfsStatFiles& operator=(const ProcfsStatFiles&) = delete;
