@@ -224,9 +224,12 @@ TEST_F(NotificationDispatcherTest, StoppingEndsAMailToASilentServerWithItsProble
     const auto start = std::chrono::steady_clock::now();
     dispatcher_.stopAll();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the mail waited for its limits";
-    EXPECT_EQ(events(EventCategory::Problem),
-              std::vector<std::string>{"Email notification to ops@example.org failed at "
-                                       "greeting: stopped"});
+    // The server's accept can come before the worker has seen its connect finish, so the stop
+    // may land in either step; which one is the SMTP tests' business, not the dispatcher's.
+    const std::string failedAt = "Email notification to ops@example.org failed at ";
+    EXPECT_THAT(events(EventCategory::Problem),
+                testing::ElementsAre(
+                    testing::AnyOf(failedAt + "connect: stopped", failedAt + "greeting: stopped")));
     EXPECT_EQ(dispatcher_.lastEmailedAddress(), "") << "the next firing tries again";
 }
 
