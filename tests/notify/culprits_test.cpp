@@ -2,6 +2,7 @@
 // evaluator and the dispatcher into the #TOPPROCS# tag of its mail.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 #include "base/AppSettings.h"
@@ -80,13 +81,22 @@ protected:
     std::string firstMailBody() {
         engine_.startConnection("web1");
         evaluator_.start();
-        EXPECT_TRUE(test::driveUntil(clock_, [&] {
-            view_.runPosted();
+        EXPECT_TRUE(drive([&] {
             std::lock_guard lock(mutex_);
             return !bodies_.empty();
         }));
         std::lock_guard lock(mutex_);
         return bodies_.empty() ? std::string() : bodies_.front();
+    }
+    // Time moves only while both the monitoring thread and the evaluator sleep on the clock.
+    bool drive(const std::function<bool()>& done) {
+        return test::driveUntil(
+            clock_,
+            [&] {
+                view_.runPosted();
+                return done();
+            },
+            std::chrono::minutes(10), 2);
     }
     std::vector<Culprits> known() {
         std::lock_guard lock(mutex_);
@@ -172,8 +182,7 @@ TEST_F(CulpritsOwnCollectionTest, AStopEndsItWithoutWaitingForItsSecondReading) 
     scriptProcesses(source_.host("10.0.0.7").standard());
     engine_.startConnection("web1");
     evaluator_.start();
-    ASSERT_TRUE(test::driveUntil(clock_, [&] {
-        view_.runPosted();
+    ASSERT_TRUE(drive([&] {
         return source_.openQueries().size() == 2;  // the sample's and the collection's own
     }));
     // Parked now: the monitoring and evaluator threads and the collection.

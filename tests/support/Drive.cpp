@@ -5,7 +5,7 @@
 namespace velkaro::test {
 
 bool driveUntil(FakeClock& clock, const std::function<bool()>& done,
-                std::chrono::milliseconds simulated) {
+                std::chrono::milliseconds simulated, std::size_t participants) {
     const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::chrono::milliseconds moved{0};
     while (!done()) {
@@ -14,7 +14,7 @@ bool driveUntil(FakeClock& clock, const std::function<bool()>& done,
         }
         // Real time passes only while the threads under test are busy, never as the
         // measure of fake time.
-        if (clock.waitForParked(1, std::chrono::milliseconds(20))) {
+        if (clock.waitForParked(participants, std::chrono::milliseconds(20))) {
             clock.advance(std::chrono::milliseconds(100));
             moved += std::chrono::milliseconds(100);
         }

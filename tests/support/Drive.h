@@ -1,16 +1,19 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 #include "support/FakeClock.h"
 
 namespace velkaro::test {
 
-// Moves the fake clock in 100 ms steps whenever a thread sleeps on it, until `done` holds.
-// Gives up after `simulated` of fake time or 10 s of real time; returns done().
+// Moves the fake clock in 100 ms steps whenever `participants` threads sleep on it, until
+// `done` holds. Gives up after `simulated` of fake time or 10 s of real time; returns done().
+// A test with several threads on the clock names them all, or time races ahead of a busy one.
 bool driveUntil(FakeClock& clock, const std::function<bool()>& done,
-                std::chrono::milliseconds simulated = std::chrono::minutes(10));
+                std::chrono::milliseconds simulated = std::chrono::minutes(10),
+                std::size_t participants = 1);
 
 }  // namespace velkaro::test
 
