@@ -92,13 +92,7 @@ protected:
     // Time moves only while the monitoring thread, the evaluator and the host list all sleep
     // on the clock; the list connects first, so the third comes along at once.
     bool drive(const std::function<bool()>& done) {
-        return test::driveUntil(
-            clock_,
-            [&] {
-                view_.runPosted();
-                return done();
-            },
-            std::chrono::minutes(10), 3);
+        return test::driveShowing(clock_, view_, done, 3);
     }
 
     test::SmtpSink sink_;

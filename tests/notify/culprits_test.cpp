@@ -90,13 +90,7 @@ protected:
     }
     // Time moves only while both the monitoring thread and the evaluator sleep on the clock.
     bool drive(const std::function<bool()>& done) {
-        return test::driveUntil(
-            clock_,
-            [&] {
-                view_.runPosted();
-                return done();
-            },
-            std::chrono::minutes(10), 2);
+        return test::driveShowing(clock_, view_, done, 2);
     }
     std::vector<Culprits> known() {
         std::lock_guard lock(mutex_);

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "support/RecordingView.h"
+
 namespace velkaro::test {
 
 bool driveUntil(FakeClock& clock, const std::function<bool()>& done,
@@ -20,6 +22,17 @@ bool driveUntil(FakeClock& clock, const std::function<bool()>& done,
         }
     }
     return true;
+}
+
+bool driveShowing(FakeClock& clock, RecordingView& view, const std::function<bool()>& done,
+                  std::size_t participants) {
+    return driveUntil(
+        clock,
+        [&] {
+            view.runPosted();
+            return done();
+        },
+        std::chrono::minutes(10), participants);
 }
 
 }  // namespace velkaro::test

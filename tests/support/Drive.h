@@ -15,6 +15,13 @@ bool driveUntil(FakeClock& clock, const std::function<bool()>& done,
                 std::chrono::milliseconds simulated = std::chrono::minutes(10),
                 std::size_t participants = 1);
 
+class RecordingView;
+
+// driveUntil for a test whose threads post to the window: runs what they posted before
+// each look at `done`, as the window's thread would.
+bool driveShowing(FakeClock& clock, RecordingView& view, const std::function<bool()>& done,
+                  std::size_t participants = 1);
+
 }  // namespace velkaro::test
 
 namespace velkaro::test {
