@@ -32,7 +32,7 @@ bool driveShowing(FakeClock& clock, RecordingView& view, const std::function<boo
             view.runPosted();
             return done();
         },
-        std::chrono::minutes(10), participants);
+        kDriveSimulated, participants);
 }
 
 }  // namespace velkaro::test

@@ -8,11 +8,14 @@
 
 namespace velkaro::test {
 
+// How much fake time a drive may move the clock by default before it gives up.
+inline constexpr std::chrono::milliseconds kDriveSimulated = std::chrono::minutes(10);
+
 // Moves the fake clock in 100 ms steps whenever `participants` threads sleep on it, until
 // `done` holds. Gives up after `simulated` of fake time or 10 s of real time; returns done().
 // A test with several threads on the clock names them all, or time races ahead of a busy one.
 bool driveUntil(FakeClock& clock, const std::function<bool()>& done,
-                std::chrono::milliseconds simulated = std::chrono::minutes(10),
+                std::chrono::milliseconds simulated = kDriveSimulated,
                 std::size_t participants = 1);
 
 class RecordingView;

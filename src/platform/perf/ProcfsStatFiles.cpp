@@ -119,10 +119,7 @@ void ProcfsStatFiles::release(const Kept& kept) {
 }
 
 void ProcfsStatFiles::moveAboveIfWanted(int& fd) {
-    if (fd >= kFirstKeptDescriptor || !budget_.above1023 ||
-        !lowLeftToPcp_.load(std::memory_order_relaxed)) {
-        return;
-    }
+    if (fd >= kFirstKeptDescriptor || !budget_.above1023 || !lowLeftToPcp()) return;
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstKeptDescriptor);
     if (moved < 0) return;  // stays below for now; the next read tries again
     release(fd);
@@ -156,8 +153,7 @@ int ProcfsStatFiles::keepable(int fd) {
     const bool room = kept_ < budget_.keep;
     if (room && !budget_.above1023 && fd < kFirstKeptDescriptor) return ++kept_, fd;
     if (room && budget_.above1023 && fd >= kFirstKeptDescriptor) return ++kept_, fd;
-    if (room && budget_.above1023 && keptLow_ < kKeptBelow1024 &&
-        !lowLeftToPcp_.load(std::memory_order_relaxed)) {
+    if (room && budget_.above1023 && keptLow_ < kKeptBelow1024 && !lowLeftToPcp()) {
         ++keptLow_;
         return ++kept_, fd;
     }

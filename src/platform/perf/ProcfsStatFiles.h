@@ -85,6 +85,10 @@ private:
     [[nodiscard]] int openOf(int pid, const char* file);
     std::optional<std::string_view> readLine(int fd);
     int keepable(int fd);
+    // Whether PCP has claimed the descriptors below 1024 (a relaxed read of the flag).
+    [[nodiscard]] bool lowLeftToPcp() const {
+        return lowLeftToPcp_.load(std::memory_order_relaxed);
+    }
     // Moves a kept descriptor above 1023 once PCP wants the numbers below.
     void moveAboveIfWanted(int& fd);
     static void closeDescriptor(int fd);
